@@ -1,0 +1,12 @@
+# Sanitizer builds apply to every target of the tree, so the library and the
+# tests are instrumented alike.
+if(PINWORK_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(PINWORK_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT PINWORK_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "PINWORK_SANITIZE must be empty, 'address' or 'thread'")
+endif()

@@ -1,0 +1,22 @@
+#pragma once
+
+// pinwork: hardware access for Raspberry Pi boards with the BCM2835/BCM2836 SoC.
+// The library starts itself before main and cleans up at process end; every
+// operation below is a plain call on the caller's thread.
+
+#define PINWORK_INSIDE_UMBRELLA
+#include <pinwork/types.hpp>
+#include <pinwork/log.hpp>
+#include <pinwork/format.hpp>
+#include <pinwork/time.hpp>
+#include <pinwork/shell.hpp>
+#include <pinwork/board.hpp>
+#undef PINWORK_INSIDE_UMBRELLA
+
+namespace pinwork::detail {
+// The library starts itself before main, so a program may call nothing of it and still
+// rely on it. This reference keeps the linker from dropping the library (--as-needed,
+// or the start's object from a static archive) in such a program.
+PINWORK_API extern const int start_anchor;
+[[gnu::used]] static const int* const start_anchor_ref = &start_anchor;
+}  // namespace pinwork::detail

@@ -1,0 +1,38 @@
+#pragma once
+
+// The simulated board: a virtual Raspberry Pi behind the library's operating-system
+// seam, chosen at start with PINWORK_SIM=<board> or switched at run time from here.
+
+#include <string>
+#include <vector>
+
+#include <pinwork/export.hpp>
+
+namespace pinwork::sim {
+
+/// What a simulated board's kernel files say. An empty cpufreq value means the file is missing.
+struct BoardFiles {
+  std::string cpuinfo;
+  bool cpuinfo_readable = true;
+  std::string min_freq;
+  std::string cur_freq;
+  std::string max_freq;
+};
+
+/// True while a simulated board stands in for the hardware.
+PINWORK_API bool active();
+/// Names accepted by PINWORK_SIM and restart(): pi2b, pi1b, pi1b-rev1, pi1bplus, cm1, pizero, bcm2835.
+PINWORK_API std::vector<std::string> board_names();
+/// The files of a named board, or of "custom:HARDWARE:REVISION"; false for an unknown name.
+PINWORK_API bool board_files(const std::string& name, BoardFiles& files);
+/// Runs the library exit, switches to the named board and runs the start again.
+/// An unknown name logs an error and leaves the library as on an unsupported machine.
+PINWORK_API bool restart(const std::string& name);
+/// The same with board files given directly (garbled or partial cpuinfo, missing files).
+PINWORK_API void restart(const BoardFiles& files);
+/// Runs the exit and starts again on this machine's real operating system.
+PINWORK_API void restart_host();
+/// Makes a board path (device node or kernel file) missing, or present again.
+PINWORK_API void set_missing(const std::string& path, bool missing);
+
+}  // namespace pinwork::sim

@@ -1,0 +1,51 @@
+#include "core/shell_lines.hpp"
+#include "platform/os.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork {
+
+namespace core {
+
+StringList split_lines(const std::string& text) {
+  StringList lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+}  // namespace core
+
+int32_t call_external_prog(const std::string& cmdline, StringList& output) {
+  if (cmdline.empty()) {
+    LOG_Line(Log_ERROR, "call_external_prog: empty cmdline " + cmdline);
+    return -1;
+  }
+  std::string collected;
+  int status = os::run({"/bin/sh", "-c", cmdline}, collected);
+  output = core::split_lines(collected);
+  return status;
+}
+
+void Set_stty_speed(const std::string& spec) {
+  const std::string device = Select_Item(spec, "@", "", 1);
+  int32_t speed;
+  if (!Str2Num(Select_Item(spec, "@", "", 2), speed)) speed = 9600;
+  if (!os::exists(device)) {
+    LOG_Line(Log_ERROR, "Set_stty_speed: device does not exist: " + spec);
+    return;
+  }
+  std::string discarded;
+  os::run({"stty", "-F", device, std::to_string(static_cast<uint32_t>(speed))}, discarded);
+}
+
+}  // namespace pinwork

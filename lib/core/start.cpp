@@ -1,0 +1,58 @@
+#include <cstdlib>
+
+#include "core/start.hpp"
+#include "platform/sim/board.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork {
+
+namespace detail {
+const int start_anchor = 0;
+}  // namespace detail
+
+namespace core {
+
+void start_steps() {
+  reset_area_state();
+  set_log_threshold(Log_WARNING);
+  tz_init();
+  Get_CPU_INFO_Init();
+  if (!board_supported()) {
+    LOG_Line(Log_ERROR, "pinwork: not running on supported rpi HW");
+    return;
+  }
+  compute_request_codes();
+  if (map_register_areas() != 0)
+    LOG_Line(Log_ERROR, "gpio_start: can not be initialize Map Areas");
+  else
+    start_devices();
+  write_interrupt_script();
+}
+
+void exit_steps(int status) {
+  if (status != 0) LOG_Line(Log_ERROR, "pinwork_exit: Exitcode: " + Num2Str(status, 3));
+  if (!board_supported()) return;
+  stop_library_threads();
+  close_buses();
+  unmap_register_areas();
+}
+
+}  // namespace core
+
+namespace {
+
+// on_exit hands over the status the process ends with, from exit(n) and from a
+// return out of main alike.
+void pinwork_exit(int status, void*) { core::exit_steps(status); }
+
+// Runs before main. Only never-destroyed state is used from here on, because static
+// destructors and exit handlers interleave at process end.
+[[gnu::constructor, gnu::used]] void gpio_start() {
+  on_exit(pinwork_exit, nullptr);
+  sim::choose_from_environment();
+  core::start_steps();
+}
+
+}  // namespace
+
+}  // namespace pinwork

@@ -1,0 +1,212 @@
+#include "platform/os.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+
+#include "platform/regs.hpp"
+#include "platform/sim/board.hpp"
+
+extern char** environ;
+
+namespace pinwork::os {
+
+namespace {
+
+// Board calls answer -errno; the seam turns that into the C library's -1 and errno.
+template <class T>
+T from_board(T result) {
+  if (result < 0) {
+    errno = static_cast<int>(-result);
+    return -1;
+  }
+  return result;
+}
+
+std::shared_ptr<sim::OpenFile> board_file(int fd) {
+  return sim::g_active ? sim::file_of(fd) : nullptr;
+}
+
+sim::Board* board_for(const std::string& path) {
+  sim::Board* board = sim::current();
+  return board && sim::Board::owns(path) ? board : nullptr;
+}
+
+}  // namespace
+
+int open(const char* path, int flags, mode_t mode) {
+  if (sim::Board* board = board_for(path)) return from_board(sim::open_file(*board, path, flags));
+  return ::open(path, flags, mode);
+}
+
+int close(int fd) {
+  if (board_file(fd)) return from_board(sim::close_file(fd));
+  return ::close(fd);
+}
+
+ssize_t read(int fd, void* buf, size_t count) {
+  if (auto file = board_file(fd)) {
+    if (!file->node) return from_board<ssize_t>(-EIO);
+    return from_board(file->node->read(*file, buf, count));
+  }
+  return ::read(fd, buf, count);
+}
+
+ssize_t write(int fd, const void* buf, size_t count) {
+  if (auto file = board_file(fd)) {
+    if (!file->node) return from_board<ssize_t>(-EIO);
+    return from_board(file->node->write(*file, buf, count));
+  }
+  return ::write(fd, buf, count);
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+  if (auto file = board_file(fd)) {
+    if (whence == SEEK_SET)
+      file->position = offset;
+    else if (whence == SEEK_CUR)
+      file->position += offset;
+    else
+      return from_board<off_t>(-EINVAL);
+    return file->position;
+  }
+  return ::lseek(fd, offset, whence);
+}
+
+int ioctl(int fd, unsigned long request, void* arg) {
+  if (auto file = board_file(fd)) {
+    if (!file->node) return from_board(-EIO);
+    return from_board(file->node->ioctl(*file, request, arg));
+  }
+  return ::ioctl(fd, request, arg);
+}
+
+int poll(struct pollfd* fds, nfds_t nfds, int timeout_ms) {
+  if (!sim::g_active) return ::poll(fds, nfds, timeout_ms);
+  // A board file waits on its eventfd, which its model wakes when the file may be ready;
+  // the model's ready() has the last word, so a stale wake never reads as an event.
+  std::vector<std::shared_ptr<sim::OpenFile>> files(nfds);
+  std::vector<struct pollfd> waits(fds, fds + nfds);
+  for (nfds_t i = 0; i < nfds; ++i) {
+    files[i] = sim::file_of(fds[i].fd);
+    if (files[i]) waits[i].events = POLLIN;
+  }
+  auto board_ready = [&] {
+    int count = 0;
+    for (nfds_t i = 0; i < nfds; ++i) {
+      if (!files[i]) continue;
+      fds[i].revents = files[i]->node ? files[i]->node->ready(*files[i], fds[i].events) : POLLERR;
+      if (fds[i].revents) ++count;
+    }
+    return count;
+  };
+  if (int count = board_ready()) return count;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (int wait_ms = timeout_ms;;) {
+    int result = ::poll(waits.data(), nfds, wait_ms);
+    if (result <= 0) return result;
+    for (nfds_t i = 0; i < nfds; ++i)
+      if (files[i] && (waits[i].revents & POLLIN)) files[i]->clear_wake();
+    int count = board_ready();
+    for (nfds_t i = 0; i < nfds; ++i) {
+      if (files[i]) continue;
+      fds[i].revents = waits[i].revents;
+      if (fds[i].revents) ++count;
+    }
+    if (count) return count;
+    if (timeout_ms >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return 0;
+      wait_ms = static_cast<int>(left.count());
+    }
+  }
+}
+
+void* map_page(int fd, uint32_t page) {
+  if (auto file = board_file(fd)) {
+    sim::Board* board = sim::current();
+    sim::RegisterBlock* block = board ? board->block_at_page(page) : nullptr;
+    if (!file->node || !block) {
+      errno = EINVAL;
+      return MAP_FAILED;
+    }
+    return const_cast<uint32_t*>(block->words());
+  }
+  return ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
+                static_cast<off_t>(page) * 4096);
+}
+
+int unmap_page(void* address) {
+  if (sim::Board* board = sim::current(); board && board->block_containing(address)) return 0;
+  return ::munmap(address, 4096);
+}
+
+bool exists(const std::string& path) {
+  if (sim::Board* board = board_for(path)) return board->find(path) != nullptr;
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool read_file(const std::string& path, std::string& content) {
+  content.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0) content.append(chunk, static_cast<size_t>(n));
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return n == 0;
+}
+
+int run(const std::vector<std::string>& argv, std::string& output) {
+  output.clear();
+  if (argv.empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    errno = spawned;
+    return -1;
+  }
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(out[0], chunk, sizeof chunk);
+    if (n > 0)
+      output.append(chunk, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      break;
+  }
+  ::close(out[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+}  // namespace pinwork::os

@@ -1,0 +1,40 @@
+#pragma once
+
+// The seam to the operating system. Every hardware-facing call of the library goes
+// through here: on a real board it forwards to the C library, with a simulated board
+// active it answers for the board's own paths (kernel files, /dev/mem, sysfs GPIO,
+// i2c-dev, spidev, RTC, usbfs). Results and errno follow the C library; messages are
+// the caller's business.
+
+#include <poll.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pinwork::os {
+
+int open(const char* path, int flags, mode_t mode = 0);
+int close(int fd);
+ssize_t read(int fd, void* buf, size_t count);
+ssize_t write(int fd, const void* buf, size_t count);
+off_t lseek(int fd, off_t offset, int whence);
+int ioctl(int fd, unsigned long request, void* arg);
+int poll(struct pollfd* fds, nfds_t nfds, int timeout_ms);
+
+// Maps one 4096-byte page of fd at a page-numbered offset; MAP_FAILED with errno on failure.
+void* map_page(int fd, uint32_t page);
+int unmap_page(void* address);
+
+// True when something exists at path (device files included).
+bool exists(const std::string& path);
+// Reads a whole file; false with errno when it cannot be read.
+bool read_file(const std::string& path, std::string& content);
+
+// Runs argv[0] with its arguments (no shell unless argv names one); standard input is
+// empty, standard error goes to the null device, standard output is collected. Returns
+// the wait status, or -1 with errno when the program could not be started.
+int run(const std::vector<std::string>& argv, std::string& output);
+
+}  // namespace pinwork::os

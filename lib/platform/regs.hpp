@@ -1,0 +1,30 @@
+#pragma once
+
+// Loads and stores of mapped peripheral registers. Every access to a mapped page goes
+// through these two helpers: they are single 32-bit volatile accesses (relaxed atomics,
+// so threads sharing a page stay well-defined), and a store tells the simulated board
+// when one is active so it can react at once.
+
+#include <cstdint>
+
+namespace pinwork {
+
+using t_MemoryMap = uint32_t[1024];
+using t_MemoryMapPtr = volatile uint32_t*;
+
+namespace sim {
+extern bool g_active;
+void on_register_store(volatile uint32_t* address, uint32_t value);
+}  // namespace sim
+
+inline uint32_t reg_load(const volatile uint32_t* address) {
+  return __atomic_load_n(address, __ATOMIC_RELAXED);
+}
+
+inline void reg_store(volatile uint32_t* address, uint32_t value) {
+  __atomic_store_n(address, value, __ATOMIC_RELAXED);
+  if (sim::g_active) [[unlikely]]
+    sim::on_register_store(address, value);
+}
+
+}  // namespace pinwork

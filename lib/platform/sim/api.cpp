@@ -1,0 +1,169 @@
+#include <pinwork/sim.hpp>
+
+#include <map>
+
+#include "core/start.hpp"
+#include <pinwork/pinwork.hpp>
+#include "platform/sim/board.hpp"
+
+namespace pinwork::sim {
+
+namespace {
+
+// Kernel texts of real boards: tabs before the colon, the SoC lines last.
+constexpr const char* kCpuinfoPi2 = R"(processor	: 0
+model name	: ARMv7 Processor rev 5 (v7l)
+BogoMIPS	: 38.40
+Features	: half thumb fastmult vfp edsp neon vfpv3 tls vfpv4 idiva idivt vfpd32 lpae evtstrm 
+CPU implementer	: 0x41
+CPU architecture: 7
+CPU variant	: 0x0
+CPU part	: 0xc07
+CPU revision	: 5
+
+processor	: 1
+model name	: ARMv7 Processor rev 5 (v7l)
+BogoMIPS	: 38.40
+Features	: half thumb fastmult vfp edsp neon vfpv3 tls vfpv4 idiva idivt vfpd32 lpae evtstrm 
+CPU implementer	: 0x41
+CPU architecture: 7
+CPU variant	: 0x0
+CPU part	: 0xc07
+CPU revision	: 5
+
+processor	: 2
+model name	: ARMv7 Processor rev 5 (v7l)
+BogoMIPS	: 38.40
+Features	: half thumb fastmult vfp edsp neon vfpv3 tls vfpv4 idiva idivt vfpd32 lpae evtstrm 
+CPU implementer	: 0x41
+CPU architecture: 7
+CPU variant	: 0x0
+CPU part	: 0xc07
+CPU revision	: 5
+
+processor	: 3
+model name	: ARMv7 Processor rev 5 (v7l)
+BogoMIPS	: 38.40
+Features	: half thumb fastmult vfp edsp neon vfpv3 tls vfpv4 idiva idivt vfpd32 lpae evtstrm 
+CPU implementer	: 0x41
+CPU architecture: 7
+CPU variant	: 0x0
+CPU part	: 0xc07
+CPU revision	: 5
+
+Hardware	: BCM2709
+Revision	: a01041
+Serial		: 00000000c3b2a1f0
+)";
+
+constexpr const char* kCpuinfoPi1 = R"(Processor	: ARMv6-compatible processor rev 7 (v6l)
+BogoMIPS	: 697.95
+Features	: swp half thumb fastmult vfp edsp java tls 
+CPU implementer	: 0x41
+CPU architecture: 7
+CPU variant	: 0x0
+CPU part	: 0xb76
+CPU revision	: 7
+
+Hardware	: BCM2708
+Revision	: 000e
+Serial		: 00000000a1b2c3d4
+)";
+
+std::string with_soc(std::string text, const std::string& hardware, const std::string& revision) {
+  auto replace_value = [&text](const std::string& key, const std::string& value) {
+    auto line = text.find(key + "\t");
+    if (line == std::string::npos) return;
+    auto start = text.find(": ", line) + 2;
+    auto end = text.find('\n', start);
+    text.replace(start, end - start, value);
+  };
+  replace_value("Hardware", hardware);
+  replace_value("Revision", revision);
+  return text;
+}
+
+BoardFiles pi2_files(const std::string& hardware, const std::string& revision) {
+  return {with_soc(kCpuinfoPi2, hardware, revision), true, "600000", "900000", "900000"};
+}
+
+BoardFiles pi1_files(const std::string& hardware, const std::string& revision) {
+  return {with_soc(kCpuinfoPi1, hardware, revision), true, "700000", "700000", "700000"};
+}
+
+const std::map<std::string, BoardFiles>& named_boards() {
+  static const auto* boards = new std::map<std::string, BoardFiles>{
+      {"pi2b", pi2_files("BCM2709", "a01041")},
+      {"pi1b", pi1_files("BCM2708", "000e")},
+      {"pi1b-rev1", pi1_files("BCM2708", "0002")},
+      {"pi1bplus", pi1_files("BCM2708", "0010")},
+      {"cm1", pi1_files("BCM2708", "0011")},
+      {"pizero", pi1_files("BCM2708", "900092")},
+      {"bcm2835", pi2_files("BCM2835", "a01041")},
+  };
+  return *boards;
+}
+
+void switch_board(std::unique_ptr<Board> board) {
+  core::exit_steps(0);
+  activate(std::move(board));
+  core::start_steps();
+}
+
+// A board that answers nothing: no cpuinfo, no device, so the library finds an
+// unsupported machine instead of falling through to the host's hardware.
+std::unique_ptr<Board> dead_board() {
+  BoardFiles none;
+  none.cpuinfo_readable = false;
+  return std::make_unique<Board>(none);
+}
+
+}  // namespace
+
+bool active() { return current() != nullptr; }
+
+std::vector<std::string> board_names() {
+  std::vector<std::string> names;
+  for (const auto& [name, files] : named_boards()) names.push_back(name);
+  return names;
+}
+
+bool board_files(const std::string& name, BoardFiles& files) {
+  if (auto it = named_boards().find(name); it != named_boards().end()) {
+    files = it->second;
+    return true;
+  }
+  // custom:HARDWARE:REVISION, for revision codes no named board carries.
+  if (Select_Item(name, ":", "", 1) != "custom" || Item_Count(name, ":", "") != 3) return false;
+  files = pi1_files(Select_Item(name, ":", "", 2), Select_Item(name, ":", "", 3));
+  return true;
+}
+
+std::unique_ptr<Board> board_by_name(const std::string& name) {
+  BoardFiles files;
+  if (board_files(name, files)) return std::make_unique<Board>(files);
+  LOG_Line(Log_ERROR, "pinwork: unknown simulated board PINWORK_SIM=" + name);
+  return dead_board();
+}
+
+bool restart(const std::string& name) {
+  BoardFiles files;
+  bool known = board_files(name, files);
+  switch_board(board_by_name(name));
+  return known;
+}
+
+void restart(const BoardFiles& files) { switch_board(std::make_unique<Board>(files)); }
+
+void restart_host() { switch_board(nullptr); }
+
+void set_missing(const std::string& path, bool missing) {
+  if (Board* board = current()) board->set_missing(path, missing);
+}
+
+void choose_from_environment() {
+  const char* name = std::getenv("PINWORK_SIM");
+  if (name && *name) activate(board_by_name(name));
+}
+
+}  // namespace pinwork::sim

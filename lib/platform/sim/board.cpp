@@ -1,0 +1,189 @@
+#include "platform/regs.hpp"
+#include "platform/sim/board.hpp"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace pinwork::sim {
+
+bool g_active = false;
+
+namespace {
+
+// Never destroyed: the library exit still reaches the board at process end.
+std::unique_ptr<Board>& board_slot() {
+  static auto* slot = new std::unique_ptr<Board>;
+  return *slot;
+}
+
+struct FileTable {
+  std::mutex mutex;
+  std::map<int, std::shared_ptr<OpenFile>> files;
+};
+
+FileTable& file_table() {
+  static auto* table = new FileTable;
+  return *table;
+}
+
+constexpr const char* kBoardPrefixes[] = {
+    "/proc/cpuinfo", "/sys/devices/system/cpu/", "/dev/mem", "/sys/class/gpio",
+    "/dev/i2c-",     "/dev/spidev",              "/dev/rtc", "/dev/bus/usb/",
+};
+
+}  // namespace
+
+void OpenFile::wake() const {
+  uint64_t one = 1;
+  [[maybe_unused]] auto n = ::write(fd, &one, sizeof one);
+}
+
+void OpenFile::clear_wake() const {
+  uint64_t count;
+  [[maybe_unused]] auto n = ::read(fd, &count, sizeof count);
+}
+
+ssize_t TextNode::read(OpenFile& file, void* buf, size_t count) {
+  if (file.position >= static_cast<off_t>(content_.size())) return 0;
+  size_t n = std::min(count, content_.size() - static_cast<size_t>(file.position));
+  std::memcpy(buf, content_.data() + file.position, n);
+  file.position += static_cast<off_t>(n);
+  return static_cast<ssize_t>(n);
+}
+
+Board::Board(const BoardFiles& files) {
+  if (files.cpuinfo_readable) add_node("/proc/cpuinfo", std::make_shared<TextNode>(files.cpuinfo));
+  const std::string freq_dir = "/sys/devices/system/cpu/cpu0/cpufreq/";
+  const std::pair<const char*, const std::string*> freqs[] = {
+      {"cpuinfo_min_freq", &files.min_freq},
+      {"cpuinfo_cur_freq", &files.cur_freq},
+      {"cpuinfo_max_freq", &files.max_freq}};
+  for (const auto& [name, value] : freqs)
+    if (!value->empty()) add_node(freq_dir + name, std::make_shared<TextNode>(*value + "\n"));
+  if (!files.cpuinfo_readable) return;
+  add_node("/dev/mem", std::make_shared<Node>());
+  install_models(*this);
+}
+
+Board::~Board() = default;
+
+bool Board::owns(const std::string& path) {
+  for (const char* prefix : kBoardPrefixes)
+    if (path.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+void Board::add_node(const std::string& path, std::shared_ptr<Node> node) {
+  std::lock_guard lock(mutex_);
+  nodes_[path] = std::move(node);
+}
+
+void Board::remove_node(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  nodes_.erase(path);
+}
+
+void Board::add_resolver(const std::string& prefix,
+                         std::function<std::shared_ptr<Node>(const std::string&)> resolve) {
+  std::lock_guard lock(mutex_);
+  resolvers_[prefix] = std::move(resolve);
+}
+
+void Board::add_block(uint32_t physical_page, RegisterBlock* block) {
+  std::lock_guard lock(mutex_);
+  blocks_[physical_page] = block;
+}
+
+void Board::set_missing(const std::string& path, bool missing) {
+  std::lock_guard lock(mutex_);
+  if (missing)
+    missing_.insert(path);
+  else
+    missing_.erase(path);
+}
+
+std::shared_ptr<Node> Board::find(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (missing_.count(path)) return nullptr;
+  if (auto it = nodes_.find(path); it != nodes_.end()) return it->second;
+  for (const auto& [prefix, resolve] : resolvers_)
+    if (path.rfind(prefix, 0) == 0) return resolve(path);
+  return nullptr;
+}
+
+RegisterBlock* Board::block_at_page(uint32_t physical_page) {
+  std::lock_guard lock(mutex_);
+  auto it = blocks_.find(physical_page);
+  return it == blocks_.end() ? nullptr : it->second;
+}
+
+RegisterBlock* Board::block_containing(const volatile void* address) {
+  auto* byte = static_cast<const volatile char*>(address);
+  for (const auto& [page, block] : blocks_) {
+    auto* start = reinterpret_cast<const volatile char*>(block->words());
+    if (byte >= start && byte < start + 4096) return block;
+  }
+  return nullptr;
+}
+
+Board* current() { return board_slot().get(); }
+
+void activate(std::unique_ptr<Board> board) {
+  {
+    std::lock_guard lock(file_table().mutex);
+    for (auto& [fd, file] : file_table().files) file->node.reset();
+  }
+  board_slot() = std::move(board);
+  g_active = board_slot() != nullptr;
+}
+
+int open_file(Board& board, const std::string& path, int flags) {
+  auto node = board.find(path);
+  if (!node) return -ENOENT;
+  auto file = std::make_shared<OpenFile>();
+  file->node = node;
+  file->path = path;
+  file->flags = flags;
+  file->fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (file->fd < 0) return -errno;
+  if (int refused = node->opened(*file); refused < 0) {
+    ::close(file->fd);
+    return refused;
+  }
+  std::lock_guard lock(file_table().mutex);
+  file_table().files[file->fd] = file;
+  return file->fd;
+}
+
+std::shared_ptr<OpenFile> file_of(int fd) {
+  std::lock_guard lock(file_table().mutex);
+  auto it = file_table().files.find(fd);
+  return it == file_table().files.end() ? nullptr : it->second;
+}
+
+int close_file(int fd) {
+  std::shared_ptr<OpenFile> file;
+  {
+    std::lock_guard lock(file_table().mutex);
+    auto it = file_table().files.find(fd);
+    if (it == file_table().files.end()) return -EBADF;
+    file = it->second;
+    file_table().files.erase(it);
+  }
+  if (file->node) file->node->closed(*file);
+  ::close(fd);
+  return 0;
+}
+
+void on_register_store(volatile uint32_t* address, uint32_t value) {
+  Board* board = current();
+  if (!board) return;
+  RegisterBlock* block = board->block_containing(address);
+  if (!block) return;
+  auto index = static_cast<uint32_t>(address - block->words());
+  block->on_store(index, value);
+}
+
+}  // namespace pinwork::sim

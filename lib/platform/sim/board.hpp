@@ -1,0 +1,130 @@
+#pragma once
+
+// The simulated board's frame: a table of board paths (kernel files and device nodes),
+// the open files handed out through the seam, and the register pages behind /dev/mem.
+// Device models plug into it as Nodes (files and device nodes) and RegisterBlocks
+// (mapped pages).
+
+#include <poll.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <pinwork/sim.hpp>
+
+namespace pinwork::sim {
+
+class Node;
+
+// One open descriptor of a board path. Its number is a real eventfd, so it never
+// collides with a real descriptor and a blocking poll() can wait on it: a model calls
+// wake() when the file becomes ready and clear_wake() when it is no longer.
+struct OpenFile {
+  std::shared_ptr<Node> node;
+  std::string path;
+  int flags = 0;
+  off_t position = 0;
+  int fd = -1;
+
+  void wake() const;
+  void clear_wake() const;
+};
+
+class Node {
+ public:
+  virtual ~Node() = default;
+  virtual int opened(OpenFile&) { return 0; }  // -errno refuses the open
+  virtual void closed(OpenFile&) {}
+  virtual ssize_t read(OpenFile&, void*, size_t) { return -EINVAL; }
+  virtual ssize_t write(OpenFile&, const void*, size_t) { return -EINVAL; }
+  virtual int ioctl(OpenFile&, unsigned long, void*) { return -ENOTTY; }
+  // The subset of events that is ready now.
+  virtual short ready(OpenFile&, short events) { return events & (POLLIN | POLLOUT); }
+};
+
+// A file with fixed content, read from its position on.
+class TextNode : public Node {
+ public:
+  explicit TextNode(std::string content) : content_(std::move(content)) {}
+  ssize_t read(OpenFile& file, void* buf, size_t count) override;
+
+ private:
+  std::string content_;
+};
+
+// A mapped register page. Stores arrive through on_store after the word was written;
+// the block keeps the read-side words of the page current.
+class RegisterBlock {
+ public:
+  virtual ~RegisterBlock() = default;
+  virtual void on_store(uint32_t index, uint32_t value) = 0;
+  volatile uint32_t* words() { return page_; }
+
+ private:
+  alignas(4096) volatile uint32_t page_[1024] = {};
+};
+
+class Board {
+ public:
+  explicit Board(const BoardFiles& files);
+  ~Board();
+
+  // Paths below these prefixes belong to the board and never reach the host.
+  static bool owns(const std::string& path);
+
+  void add_node(const std::string& path, std::shared_ptr<Node> node);
+  void remove_node(const std::string& path);
+  // Resolves paths below prefix that have no node of their own (for generated trees).
+  void add_resolver(const std::string& prefix,
+                    std::function<std::shared_ptr<Node>(const std::string&)> resolve);
+  void add_block(uint32_t physical_page, RegisterBlock* block);
+  void set_missing(const std::string& path, bool missing);
+
+  std::shared_ptr<Node> find(const std::string& path);
+  RegisterBlock* block_at_page(uint32_t physical_page);
+  RegisterBlock* block_containing(const volatile void* address);
+
+  // Models that later need the board (device models, test hooks) reach it here.
+  template <class Model>
+  Model* model(const std::string& key) {
+    auto it = models_.find(key);
+    return it == models_.end() ? nullptr : static_cast<Model*>(it->second.get());
+  }
+  void add_model(const std::string& key, std::shared_ptr<void> model) {
+    models_[key] = std::move(model);
+  }
+
+  std::recursive_mutex& mutex() { return mutex_; }
+
+ private:
+  std::recursive_mutex mutex_;
+  std::map<std::string, std::shared_ptr<Node>> nodes_;
+  std::map<std::string, std::function<std::shared_ptr<Node>(const std::string&)>> resolvers_;
+  std::map<uint32_t, RegisterBlock*> blocks_;
+  std::set<std::string> missing_;
+  std::map<std::string, std::shared_ptr<void>> models_;
+};
+
+// The active board, or nullptr on the host's real operating system.
+Board* current();
+// Replaces the active board (nullptr: the host). Open board files of the old board fail afterwards.
+void activate(std::unique_ptr<Board> board);
+// The board chosen by PINWORK_SIM at library start; logs an unknown name.
+void choose_from_environment();
+
+// Open-file table of the seam.
+int open_file(Board& board, const std::string& path, int flags);
+std::shared_ptr<OpenFile> file_of(int fd);
+int close_file(int fd);
+
+// Each area's models install themselves on a new board.
+void install_models(Board& board);
+
+}  // namespace pinwork::sim
