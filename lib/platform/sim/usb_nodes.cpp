@@ -1,5 +1,6 @@
 #include "platform/sim/usb_nodes.hpp"
 
+#include <sys/ioctl.h>
 #include <linux/usbdevice_fs.h>
 
 #include <map>
