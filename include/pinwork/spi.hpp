@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
 #include <pinwork/export.hpp>
 #include <pinwork/isr.hpp>
 #include <pinwork/types.hpp>

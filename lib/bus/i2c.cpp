@@ -122,8 +122,8 @@ int32_t i2c_bus_write(uint16_t adr, uint16_t reg, databuf_t& data, uint8_t lengt
   if (data.hdl < 0) i2c_start(data);
   int rc = select_device(data, adr);
   if (rc < 0) {
-    LOG_Line(Log_ERROR, "i2c_bus_write Failed to open device " + where(adr, reg, rc) + " Hdl: " +
-                            Num2Str(data.hdl));
+    LOG_Line(Log_ERROR, "i2c_bus_write Failed to open device " + where(adr, reg, rc) +
+                            " Hdl: " + Num2Str(data.hdl));
     return rc;
   }
   // reg lies right before buf, so the register and its data go out in one write.
@@ -136,8 +136,8 @@ int32_t i2c_bus_write(uint16_t adr, uint16_t reg, databuf_t& data, uint8_t lengt
   }
   if (static_cast<uint32_t>(sent) == data.lgt || static_cast<uint32_t>(sent) == data.lgt + 1)
     return 0;
-  LOG_Line(Log_ERROR, "i2c_bus_write Short write to device " + where(adr, reg, sent) + " Hdl: " +
-                          Num2Str(data.hdl) + " expected: " + UNum2Str(data.lgt + 1) +
+  LOG_Line(Log_ERROR, "i2c_bus_write Short write to device " + where(adr, reg, sent) +
+                          " Hdl: " + Num2Str(data.hdl) + " expected: " + UNum2Str(data.lgt + 1) +
                           " got: " + Num2Str(sent));
   return sent;
 }

@@ -10,7 +10,7 @@ namespace pinwork {
 namespace {
 
 constexpr int32_t kBufferSize = sizeof spi_databuf_t::buf;
-constexpr uint8_t kFifoRegister = 0x7F;       // the radio chip's FIFO access register
+constexpr uint8_t kFifoRegister = 0x7F;           // the radio chip's FIFO access register
 constexpr uint16_t kPacketLengthRegister = 0x3E;  // its transmit packet length
 
 void mark_empty(spi_databuf_t& data) {

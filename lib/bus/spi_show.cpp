@@ -42,8 +42,8 @@ void SPI_Show_Dev(const SPI_Device_Info_t& dev, int32_t idx) {
   LOG_Line(LOG_DEBUG, " .spi_busnum:    " + Num2Str(dev.spi_busnum));
   LOG_Line(LOG_DEBUG, " .spi_bpw:       " + UNum2Str(dev.spi_bpw));
   LOG_Line(LOG_DEBUG, " .spi_delay:     " + UNum2Str(dev.spi_delay));
-  LOG_Line(LOG_DEBUG, " .spi_speed:     " + UNum2Str(dev.spi_speed) + " 0x" +
-                          Num2Hex(dev.spi_speed, 8));
+  LOG_Line(LOG_DEBUG,
+           " .spi_speed:     " + UNum2Str(dev.spi_speed) + " 0x" + Num2Hex(dev.spi_speed, 8));
   LOG_Line(LOG_DEBUG, " .spi_LSB_FIRST: " + UNum2Str(dev.spi_LSB_FIRST));
   LOG_Line(LOG_DEBUG, " .spi_mode:      " + UNum2Str(dev.spi_mode));
   LOG_Line(LOG_DEBUG, " .spi_IOC_mode:0x" + Num2Hex(dev.spi_IOC_mode, 8));

@@ -1,8 +1,8 @@
 #include "bus/spi_tables.hpp"
 
-#include <sys/ioctl.h>
 #include <linux/spi/spidev.h>
 #include <linux/usbdevice_fs.h>
+#include <sys/ioctl.h>
 
 #include <cstddef>
 #include <cstring>
@@ -15,8 +15,7 @@ static_assert(offsetof(spi_ioc_transfer_t, tx_buf_ptr) == offsetof(spi_ioc_trans
 static_assert(offsetof(spi_ioc_transfer_t, rx_buf_ptr) == offsetof(spi_ioc_transfer, rx_buf));
 static_assert(offsetof(spi_ioc_transfer_t, len) == offsetof(spi_ioc_transfer, len));
 static_assert(offsetof(spi_ioc_transfer_t, speed_hz) == offsetof(spi_ioc_transfer, speed_hz));
-static_assert(offsetof(spi_ioc_transfer_t, delay_usecs) ==
-              offsetof(spi_ioc_transfer, delay_usecs));
+static_assert(offsetof(spi_ioc_transfer_t, delay_usecs) == offsetof(spi_ioc_transfer, delay_usecs));
 static_assert(offsetof(spi_ioc_transfer_t, bits_per_word) ==
               offsetof(spi_ioc_transfer, bits_per_word));
 static_assert(offsetof(spi_ioc_transfer_t, cs_change) == offsetof(spi_ioc_transfer, cs_change));

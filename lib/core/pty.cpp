@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <pinwork/pinwork.hpp>
 
 #include "core/shell_lines.hpp"
 #include "platform/os.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -84,8 +84,8 @@ bool link_slave(Terminal_device_t& device, uint32_t setflags, uint32_t clrflags)
   wait_milliseconds(kToolSettleMs);
   const bool linked = os::link_exists(link);
   if (!linked) {
-    LOG_Line(Log_ERROR, "ptmx: cannot create link " + link + " (ln -s " + device.slavepath + " " +
-                            link + ")");
+    LOG_Line(Log_ERROR,
+             "ptmx: cannot create link " + link + " (ln -s " + device.slavepath + " " + link + ")");
     LOG_Lines(Log_ERROR, listing);
   }
   termios attributes;
@@ -150,7 +150,8 @@ void Test_BiDirectionDevice_in_UserSpace() {
   }
   // Only the programs in the other terminals hold the slave open from here on.
   os::close(device.fdslave);
-  print_line("Screen1: pls. open 2 additional terminal sessions (e.g. with putty to your pi user:root)");
+  print_line(
+      "Screen1: pls. open 2 additional terminal sessions (e.g. with putty to your pi user:root)");
   print_line("filedescriptor master: " + Num2Str(device.fdmaster) +
              "   fdslave: " + Num2Str(device.fdslave));
   print_line("masterpath: " + device.masterpath);
@@ -170,7 +171,9 @@ void Test_BiDirectionDevice_in_UserSpace() {
   }
   print_line("closing " + device.linkpath);
   os::close(device.fdmaster);
-  print_line("End of Test_BiDirectionDevice_in_UserSpace (you should get an Input/output error on screen2 now)");
+  print_line(
+      "End of Test_BiDirectionDevice_in_UserSpace (you should get an Input/output error on screen2 "
+      "now)");
 }
 
 }  // namespace pinwork

@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <pinwork/pinwork.hpp>
 
 #include "devices/rtc_usb_date.hpp"
 #include "platform/os.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 

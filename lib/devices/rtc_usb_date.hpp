@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-
 #include <pinwork/types.hpp>
+#include <string>
 
 namespace pinwork::devices {
 

@@ -1,11 +1,11 @@
 #include <fcntl.h>
 
 #include <cctype>
+#include <pinwork/pinwork.hpp>
 
 #include "bus/spi_tables.hpp"
 #include "core/shell_lines.hpp"
 #include "platform/os.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 

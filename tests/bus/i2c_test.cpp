@@ -56,10 +56,10 @@ TEST_F(I2c, ReadLengthsClampAt128) {
     EXPECT_EQ(answer, pattern.substr(0x10, c.returned));
     Lines expected;
     if (c.too_long)
-      expected = {"ERR i2c_string_read Data Length to big: " + std::to_string(c.length) +
-                      " max cnt: 128",
-                  "ERR i2c_bus_read Length to big (Adr:0x68 Reg:0x10) got: " +
-                      std::to_string(c.length) + " max: 128"};
+      expected = {
+          "ERR i2c_string_read Data Length to big: " + std::to_string(c.length) + " max cnt: 128",
+          "ERR i2c_bus_read Length to big (Adr:0x68 Reg:0x10) got: " + std::to_string(c.length) +
+              " max: 128"};
     EXPECT_EQ(log, expected);
   }
   // Every read wrote its register byte first, the empty one included.
@@ -80,7 +80,8 @@ TEST_F(I2c, WriteLengthsOver128AreRefusedUntouched) {
 
   std::fill(std::begin(data.buf), std::end(data.buf), 0xA5);
   EXPECT_EQ(i2c_bus_write(kClock, 0, data, 128, 0), 0);
-  EXPECT_EQ(sim::i2c_frames(kBoardBus, kClock), Lines{std::string(1, '\0') + std::string(128, '\xA5')});
+  EXPECT_EQ(sim::i2c_frames(kBoardBus, kClock),
+            Lines{std::string(1, '\0') + std::string(128, '\xA5')});
 }
 
 TEST_F(I2c, NoRegisterSendsDataAloneAndShowsFFFF) {
@@ -93,7 +94,8 @@ TEST_F(I2c, NoRegisterSendsDataAloneAndShowsFFFF) {
 
   Lines log = logged([&] { EXPECT_EQ(i2c_bus_read(0x50, 0xFFFF, data, 2, 0), -1); });
   EXPECT_EQ(log, Lines{"ERR i2c_bus_read Failed to read device (Adr:0x50 Reg:0xFFFF Result:-1) "
-                       "Hdl: " + std::to_string(data.hdl)});
+                       "Hdl: " +
+                       std::to_string(data.hdl)});
   i2c_close_entry(data);
 }
 
@@ -106,7 +108,8 @@ TEST_F(I2c, UnansweredDevice) {
   databuf_t data = record();
   log = logged([&] { EXPECT_EQ(i2c_bus_write(0x50, 5, data, 1, 0), -1); });
   EXPECT_EQ(log, Lines{"ERR i2c_bus_write Failed to write to device (Adr:0x50 Reg:0x05 "
-                       "Result:-1) Hdl: " + std::to_string(data.hdl)});
+                       "Result:-1) Hdl: " +
+                       std::to_string(data.hdl)});
   // An address beyond 7 bits is refused by the select request itself.
   log = logged([&] { EXPECT_EQ(i2c_bus_read(0x80, 5, data, 1, 0), -1); });
   EXPECT_EQ(log, Lines{"ERR i2c_bus_read Failed to select device (Adr:0x80 Reg:0x05 Result:-1)"});
@@ -134,10 +137,12 @@ TEST_F(I2c, ShortTransfers) {
   Lines log = logged([&] { EXPECT_EQ(i2c_bus_read(kClock, 5, data, 2, 0), 1); });
   const std::string hdl = std::to_string(data.hdl);
   EXPECT_EQ(log, Lines{"ERR i2c_bus_read Short read from device (Adr:0x68 Reg:0x05 Result:1) "
-                       "Hdl: " + hdl + " expected: 2 got: 1"});
+                       "Hdl: " +
+                       hdl + " expected: 2 got: 1"});
   log = logged([&] { EXPECT_EQ(i2c_bus_write(kClock, 5, data, 2, 0), 1); });
   EXPECT_EQ(log, Lines{"ERR i2c_bus_write Short write to device (Adr:0x68 Reg:0x05 Result:1) "
-                       "Hdl: " + hdl + " expected: 3 got: 1"});
+                       "Hdl: " +
+                       hdl + " expected: 3 got: 1"});
   // A driver that counts only the data bytes of a register write still completed it.
   sim::i2c_set_transfer_limit(kBoardBus, kClock, 2);
   log = logged([&] { EXPECT_EQ(i2c_bus_write(kClock, 5, data, 2, 0), 0); });

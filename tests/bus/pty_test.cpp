@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <fstream>
-
 #include <pinwork/pinwork.hpp>
 
 #include "bus/bus_log.hpp"

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <fstream>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
@@ -47,9 +46,9 @@ TEST_F(RtcUsb, ClockSetDropsMilliseconds) {
   DateTime when = leap_day;
   EXPECT_EQ(rtc_func(RTC_SET_TIME, "/dev/rtc", when), 0);
   sim::RtcFields set = sim::rtc_get();
-  EXPECT_EQ((std::vector<int>{set.tm_year, set.tm_mon, set.tm_mday, set.tm_hour, set.tm_min,
-                              set.tm_sec}),
-            (std::vector<int>{116, 1, 29, 23, 59, 58}));
+  EXPECT_EQ(
+      (std::vector<int>{set.tm_year, set.tm_mon, set.tm_mday, set.tm_hour, set.tm_min, set.tm_sec}),
+      (std::vector<int>{116, 1, 29, 23, 59, 58}));
   EXPECT_EQ(when, leap_day);
 }
 
@@ -94,8 +93,8 @@ TEST_F(RtcUsb, ResetGoesOnAfterABadPath) {
 TEST_F(RtcUsb, ResetRefusesBadFieldsWithoutSideEffects) {
   const std::string folder = temp_folder();
   const std::string marker = folder + "/marker";
-  const std::string fields[] = {"", "/dev/bus/usb/001/005;touch " + marker,
-                                folder + "/a b", folder + "/\"q\"", "$(touch " + marker + ")"};
+  const std::string fields[] = {"", "/dev/bus/usb/001/005;touch " + marker, folder + "/a b",
+                                folder + "/\"q\"", "$(touch " + marker + ")"};
   std::string paths;
   Lines expected;
   for (const auto& field : fields) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
@@ -112,9 +111,9 @@ TEST_F(Spi, BurstWrites) {
     size_t sent;
     bool packet_length;
   };
-  for (const Case& c : {Case{0x7F, 10, 11, true}, Case{0xFF, 10, 11, true}, Case{0x20, 10, 11, false},
-                        Case{0x20, 64, 65, false}, Case{0x20, 100, 65, false},
-                        Case{0x20, 0, 0, false}}) {
+  for (const Case& c :
+       {Case{0x7F, 10, 11, true}, Case{0xFF, 10, 11, true}, Case{0x20, 10, 11, false},
+        Case{0x20, 64, 65, false}, Case{0x20, 100, 65, false}, Case{0x20, 0, 0, false}}) {
     SCOPED_TRACE(testing::Message() << "reg " << c.reg << " count " << c.count);
     sim::spi_clear(0);
     SPI_StartBurst(kDev, c.reg, true, c.count);
@@ -170,7 +169,8 @@ TEST_F(Spi, DeviceNumbersOutsideTheTable) {
     EXPECT_EQ(spi_buf_next_byte(2), 0xFF);
     SPI_StartBurst(0, 0x7F, true, 4);
   });
-  EXPECT_EQ(log, (Lines{"ERR spi_transfer: no such devnum: 2", "ERR spi_reg_read: no such devnum: 0"}));
+  EXPECT_EQ(log,
+            (Lines{"ERR spi_transfer: no such devnum: 2", "ERR spi_reg_read: no such devnum: 0"}));
   EXPECT_TRUE(sim::spi_state(0).messages.empty());
 }
 
@@ -178,7 +178,10 @@ TEST_F(Spi, Dumps) {
   LOG_SetLevel(LOG_DEBUG);
   spi_databuf_t data{};
   data.reg = 0x7F;
-  std::memcpy(data.buf, "AB\x01" "C", 4);
+  std::memcpy(data.buf,
+              "AB\x01"
+              "C",
+              4);
   data.posidx = 0;
   data.endidx = 3;
   Lines filled = logged([&] { SPI_Show_Buffer(data); });

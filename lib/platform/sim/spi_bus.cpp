@@ -79,7 +79,8 @@ class SpidevNode : public Node {
       auto& transfer = transfers[i];
       // Every send buffer is copied before the first transfer, as the kernel does.
       if (record.tx_buf)
-        transfer.sent.assign(reinterpret_cast<const char*>(record.tx_buf), record.len);
+        transfer.sent.assign(reinterpret_cast<const char*>(static_cast<uintptr_t>(record.tx_buf)),
+                             record.len);
       else
         transfer.sent.assign(record.len, '\0');
       transfer.speed_hz = record.speed_hz ? record.speed_hz : default_speed;
@@ -90,8 +91,8 @@ class SpidevNode : public Node {
     // ... and every receive buffer after the last.
     for (size_t i = 0; i < count; ++i)
       if (records[i].rx_buf && records[i].len)
-        std::memcpy(reinterpret_cast<void*>(records[i].rx_buf), transfers[i].received.data(),
-                    records[i].len);
+        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(records[i].rx_buf)),
+                    transfers[i].received.data(), records[i].len);
     return static_cast<int>(total);
   }
 
@@ -193,7 +194,8 @@ void spi_clear(int chip_select) {
 
 void spi_queue_reply(int chip_select, const std::string& bytes) {
   Board* board = current();
-  if (SpiBus* bus = board ? spi_bus(*board, chip_select) : nullptr) bus->loopback().queue_reply(bytes);
+  if (SpiBus* bus = board ? spi_bus(*board, chip_select) : nullptr)
+    bus->loopback().queue_reply(bytes);
 }
 
 }  // namespace pinwork::sim

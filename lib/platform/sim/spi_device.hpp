@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <pinwork/sim.hpp>
 #include <string>
 #include <vector>
-
-#include <pinwork/sim.hpp>
 
 #include "platform/sim/board.hpp"
 

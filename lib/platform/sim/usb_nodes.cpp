@@ -1,7 +1,7 @@
 #include "platform/sim/usb_nodes.hpp"
 
-#include <sys/ioctl.h>
 #include <linux/usbdevice_fs.h>
+#include <sys/ioctl.h>
 
 #include <map>
 #include <memory>
@@ -134,7 +134,8 @@ int usb_reset_count(const std::string& usbfs_path) {
 
 void usb_add_node(const std::string& usbfs_path) {
   if (UsbModel* model = current_model())
-    current()->add_node(usbfs_path, std::make_shared<UsbfsNode>(model->shared_from_this(), usbfs_path));
+    current()->add_node(usbfs_path,
+                        std::make_shared<UsbfsNode>(model->shared_from_this(), usbfs_path));
 }
 
 void udevadm_set_walk(const std::string& device_name, const std::string& text) {
