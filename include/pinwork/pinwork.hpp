@@ -14,6 +14,7 @@
 #include <pinwork/gpio.hpp>
 #include <pinwork/pwm.hpp>
 #include <pinwork/gpio_show.hpp>
+#include <pinwork/gpio_selftest.hpp>
 #undef PINWORK_INSIDE_UMBRELLA
 
 namespace pinwork::detail {
