@@ -58,6 +58,9 @@ PINWORK_API uint32_t pin_function(unsigned gpio);
 PINWORK_API uint32_t pin_pull(unsigned gpio);
 /// A word of a register page as the library would read it (0 without a board).
 PINWORK_API uint32_t register_word(Area area, uint32_t index);
+/// Address of a word of a register page (nullptr without a board), for benchmarks that
+/// store into the page as the library does.
+PINWORK_API volatile uint32_t* register_address(Area area, uint32_t index);
 /// The physical page number the area sits at on the current board (0 without a board).
 PINWORK_API uint32_t register_page(Area area);
 /// Every recorded level change, oldest first (the latest million at most).
