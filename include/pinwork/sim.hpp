@@ -3,6 +3,7 @@
 // The simulated board: a virtual Raspberry Pi behind the library's operating-system
 // seam, chosen at start with PINWORK_SIM=<board> or switched at run time from here.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,13 @@ PINWORK_API void restart(const BoardFiles& files);
 PINWORK_API void restart_host();
 /// Makes a board path (device node or kernel file) missing, or present again.
 PINWORK_API void set_missing(const std::string& path, bool missing);
+
+/// Moves the SoC's gpiochip in the sysfs GPIO tree to another first number (0 as on older
+/// kernels; current kernels use 512 or a dynamic base). Exported pins are dropped.
+PINWORK_API void set_sysfs_gpio_base(int32_t base);
+/// Every write into the sysfs GPIO tree since the board started or the last clear, in
+/// order, as the path, a blank and the data written.
+PINWORK_API std::vector<std::string> sysfs_gpio_writes();
+PINWORK_API void clear_sysfs_gpio_writes();
 
 }  // namespace pinwork::sim

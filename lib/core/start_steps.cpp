@@ -1,5 +1,8 @@
 #include "core/start.hpp"
 
+#include "bus/interrupt_service.hpp"
+#include <pinwork/pinwork.hpp>
+
 namespace pinwork::core {
 
 void reset_area_state() {}
@@ -10,9 +13,9 @@ int map_register_areas() { return 0; }
 
 void start_devices() {}
 
-void write_interrupt_script() {}
+void write_interrupt_script() { gpio_create_int_script("/tmp/gpio_int_setup.sh"); }
 
-void stop_library_threads() {}
+void stop_library_threads() { bus::stop_interrupt_threads(); }
 
 void close_buses() {}
 

@@ -1,8 +1,12 @@
 #include "platform/sim/board.hpp"
+#include "platform/sim/sysfs_gpio.hpp"
 
 namespace pinwork::sim {
 
 // Every area that models hardware adds its installer here.
-void install_models(Board&) {}
+void install_models(Board& board) {
+  // After the GPIO block, which the sysfs tree listens to.
+  install_sysfs_gpio(board);
+}
 
 }  // namespace pinwork::sim
