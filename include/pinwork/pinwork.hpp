@@ -11,6 +11,9 @@
 #include <pinwork/time.hpp>
 #include <pinwork/shell.hpp>
 #include <pinwork/board.hpp>
+#include <pinwork/gpio.hpp>
+#include <pinwork/pwm.hpp>
+#include <pinwork/gpio_show.hpp>
 #include <pinwork/isr.hpp>
 #include <pinwork/interrupt.hpp>
 #undef PINWORK_INSIDE_UMBRELLA

@@ -136,7 +136,7 @@ void* map_page(int fd, uint32_t page) {
   if (auto file = board_file(fd)) {
     sim::Board* board = sim::current();
     sim::RegisterBlock* block = board ? board->block_at_page(page) : nullptr;
-    if (!file->node || !block) {
+    if (!file->node || !block || !block->mappable()) {
       errno = EINVAL;
       return MAP_FAILED;
     }
