@@ -156,6 +156,23 @@ TEST_F(InterruptService, FallingEdgeCallsOnlyOnTheWayDown) {
   EXPECT_EQ(load(isr.int_cnt_raw), 2u);
 }
 
+TEST_F(InterruptService, InputDrivenFromOutsideInterruptsLikeAStore) {
+  StdoutFile out;
+  isr_t isr;
+  ASSERT_EQ(gpio_set_int(isr, 22, counting_isr, true, INPUT), 0);
+  EXPECT_EQ(sim::pin_function(22), 0u);
+  gpio_int_enable(isr);
+  sim::set_input(22, true);
+  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
+  EXPECT_EQ(load(isr.rslt), 220);
+  sim::set_input(22, false);
+  gpio_write_pin(22, true);  // an input ignores its output latch
+  sim::set_input(22, true);
+  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 2; }));
+  gpio_int_release(isr);
+  EXPECT_EQ(load(isr.int_cnt_raw), 2u);
+}
+
 TEST_F(InterruptService, EmptyRoutineRunsTheDummy) {
   StdoutFile out;
   isr_t isr;
