@@ -14,7 +14,7 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 demo: build
-	PINWORK_SIM=pi2b build/examples/pinwork-board-info
+	PINWORK_SIM=pi2b build/demo/pinwork-demo
 
 check: deps check-normal check-asan check-tsan check-armhf check-fuzz
 

@@ -20,6 +20,7 @@
 #include <pinwork/spi.hpp>
 #include <pinwork/rtc_usb.hpp>
 #include <pinwork/gpio_selftest.hpp>
+#include <pinwork/interrupt.hpp>
 #undef PINWORK_INSIDE_UMBRELLA
 
 namespace pinwork::detail {

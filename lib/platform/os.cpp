@@ -1,5 +1,6 @@
 #include "platform/os.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -173,6 +174,19 @@ bool read_file(const std::string& path, std::string& content) {
   close(fd);
   errno = saved;
   return n == 0;
+}
+
+std::vector<std::string> list_dir(const std::string& path) {
+  if (sim::Board* board = board_for(path)) return board->list(path);
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return names;
 }
 
 int run(const std::vector<std::string>& argv, std::string& output) {
