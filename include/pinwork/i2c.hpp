@@ -32,7 +32,7 @@ PINWORK_API void i2c_init();
 PINWORK_API void i2c_close_entry(databuf_t& data);
 /// Closes the entries of buses 0 and 1.
 PINWORK_API void i2c_close();
-/// Opens /dev/i2c-<busnum> unless the record's handle is already open.
+/// Opens /dev/i2c-N (N the record's busnum) unless the record's handle is already open.
 PINWORK_API void i2c_start(databuf_t& data);
 /// Reads length bytes (at most 128) of register reg (0xFFFF: none) of device adr into data.buf.
 /// 0 done, a negative system result, or the count of a short read.

@@ -36,6 +36,44 @@ PINWORK_API void restart_host();
 /// Makes a board path (device node or kernel file) missing, or present again.
 PINWORK_API void set_missing(const std::string& path, bool missing);
 
+/// The three register pages behind /dev/mem.
+enum class Area { gpio, pwm, clock };
+
+/// One level change of a pin, as the GPIO block's edge recorder keeps it.
+struct Edge {
+  unsigned gpio;
+  bool level;
+  int64_t time_ns;  // CLOCK_MONOTONIC
+};
+
+/// Drives a GPIO from outside, as a switch or a device would; an output pin ignores it.
+PINWORK_API void set_input(unsigned gpio, bool level);
+/// Stops driving a GPIO from outside: its pull resistor decides its level again.
+PINWORK_API void release_input(unsigned gpio);
+/// The level of a GPIO (false without a board).
+PINWORK_API bool pin_level(unsigned gpio);
+/// The function-select code of a GPIO: 0 input, 1 output, 4 ALT0 ... 2 ALT5.
+PINWORK_API uint32_t pin_function(unsigned gpio);
+/// The pull resistor the GPPUD/GPPUDCLK sequence latched: 0 none, 1 down, 2 up.
+PINWORK_API uint32_t pin_pull(unsigned gpio);
+/// A word of a register page as the library would read it (0 without a board).
+PINWORK_API uint32_t register_word(Area area, uint32_t index);
+/// Address of a word of a register page (nullptr without a board), for benchmarks that
+/// store into the page as the library does.
+PINWORK_API volatile uint32_t* register_address(Area area, uint32_t index);
+/// The physical page number the area sits at on the current board (0 without a board).
+PINWORK_API uint32_t register_page(Area area);
+/// Every recorded level change, oldest first (the latest million at most).
+PINWORK_API std::vector<Edge> edges();
+/// The recorded level changes of one GPIO, oldest first.
+PINWORK_API std::vector<Edge> edges(unsigned gpio);
+/// Forgets the recorded level changes.
+PINWORK_API void clear_edges();
+/// Makes mapping an area fail (or work again); stays on across restarts.
+PINWORK_API void fail_mapping(Area area, bool fail);
+/// Makes /dev/mem missing (or present again); stays on across restarts.
+PINWORK_API void fail_dev_mem(bool fail);
+
 // I2C buses /dev/i2c-0 and /dev/i2c-1. Every board starts with a register-file device
 // (a clock chip's 256 registers, auto-incrementing pointer) at 0x68 on both buses.
 
@@ -107,5 +145,12 @@ PINWORK_API int usb_reset_count(const std::string& usbfs_path);
 PINWORK_API void usb_add_node(const std::string& usbfs_path);
 /// What udevadm prints for a device name; an empty text makes it an unknown device.
 PINWORK_API void udevadm_set_walk(const std::string& device_name, const std::string& text);
+/// Moves the SoC's gpiochip in the sysfs GPIO tree to another first number (0 as on older
+/// kernels; current kernels use 512 or a dynamic base). Exported pins are dropped.
+PINWORK_API void set_sysfs_gpio_base(int32_t base);
+/// Every write into the sysfs GPIO tree since the board started or the last clear, in
+/// order, as the path, a blank and the data written.
+PINWORK_API std::vector<std::string> sysfs_gpio_writes();
+PINWORK_API void clear_sysfs_gpio_writes();
 
 }  // namespace pinwork::sim

@@ -61,7 +61,7 @@ struct SPI_Device_Info_t {
 PINWORK_API void spi_ioc_codes_init();
 /// Sets device devnum (1) to mode 0, 8 bits, 1 MHz, 5 us delay, on bus devnum.
 PINWORK_API void SPI_Dev_Init(uint8_t devnum);
-/// Opens /dev/spidev0.<busnum> and applies the settings of device busnum + 1 to it.
+/// Opens /dev/spidev0.N (N = busnum) and applies the settings of device busnum + 1 to it.
 PINWORK_API void SPI_Bus_Init(uint8_t busnum);
 /// SPI_Dev_Init of every device.
 PINWORK_API void spi_dev_init_all();

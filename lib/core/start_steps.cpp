@@ -1,10 +1,14 @@
+#include "bus/interrupt_service.hpp"
 #include "bus/spi_tables.hpp"
 #include "core/start.hpp"
+#include "gpio/areas.hpp"
+#include "gpio/pwm_threads.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork::core {
 
 void reset_area_state() {
+  gpio::reset_area_state();
   // Handles a user opened on an unsupported board were never closed by the exit.
   i2c_close();
   i2c_init();
@@ -14,7 +18,7 @@ void reset_area_state() {
 
 void compute_request_codes() { spi_ioc_codes_init(); }
 
-int map_register_areas() { return 0; }
+int map_register_areas() { return rpi_mmap_init(); }
 
 void start_devices() {
   i2c_init();
@@ -22,15 +26,18 @@ void start_devices() {
   spi_bus_init_all();
 }
 
-void write_interrupt_script() {}
+void write_interrupt_script() { gpio_create_int_script("/tmp/gpio_int_setup.sh"); }
 
-void stop_library_threads() {}
+void stop_library_threads() {
+  gpio::stop_pwm_threads();
+  bus::stop_interrupt_threads();
+}
 
 void close_buses() {
   spi_bus_close_all();
   i2c_close();
 }
 
-void unmap_register_areas() {}
+void unmap_register_areas() { rpi_mmap_close(); }
 
 }  // namespace pinwork::core

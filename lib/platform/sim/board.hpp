@@ -66,6 +66,8 @@ class RegisterBlock {
  public:
   virtual ~RegisterBlock() = default;
   virtual void on_store(uint32_t index, uint32_t value) = 0;
+  // False makes mapping the page fail (a fault a test switched on).
+  virtual bool mappable() const { return true; }
   volatile uint32_t* words() { return page_; }
 
  private:
@@ -89,6 +91,8 @@ class Board {
   void set_missing(const std::string& path, bool missing);
 
   std::shared_ptr<Node> find(const std::string& path);
+  // Names directly below dir among the added nodes (resolved paths are not listed).
+  std::vector<std::string> list(const std::string& dir);
   RegisterBlock* block_at_page(uint32_t physical_page);
   RegisterBlock* block_containing(const volatile void* address);
 
