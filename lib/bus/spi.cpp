@@ -28,7 +28,7 @@ void SPI_Dev_Init(uint8_t devnum) {
   LOG_Line(LOG_DEBUG, "SPI_Dev_Init devnum: " + UNum2Str(devnum));
   SPI_Device_Info_t* dev = bus::spi_dev_entry(devnum);
   if (!dev) return;
-  std::memset(dev, 0, sizeof *dev);
+  *dev = SPI_Device_Info_t{};
   dev->spi_busnum = devnum;
   dev->spi_bpw = 8;
   dev->spi_delay = 5;

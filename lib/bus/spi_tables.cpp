@@ -94,7 +94,7 @@ void spi_reset_tables() {
   t.codes = {};
   for (int b = 0; b < kBuses; ++b) t.bus[b] = {b, "", -1, false};
   for (int d = 0; d < kDevices; ++d) {
-    std::memset(&t.dev[d], 0, sizeof t.dev[d]);
+    t.dev[d] = SPI_Device_Info_t{};
     t.dev[d].dev_isr.gpio = -1;
     t.dev[d].dev_isr.fd = -1;
     std::memset(&t.buf[d], 0, sizeof t.buf[d]);
