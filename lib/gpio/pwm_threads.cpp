@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "gpio/areas.hpp"
 #include "gpio/print.hpp"
 #include "gpio/shared_fields.hpp"
 
@@ -112,6 +113,8 @@ void pwm_loop(const GPIO_struct_t& s, Runner& runner, int32_t gpio) {
 void run(const GPIO_struct_t& s, Runner& runner, int32_t gpio, const std::string& description) {
   if (gpio < 0) {
     LOG_Line(Log_ERROR, "pwm_SW_Thread: GPIO not supported or no valid datastruct pointer");
+  } else if (!gpio_area()) {
+    LOG_Line(Log_ERROR, "pwm_SW_Thread: GPIO area not mapped, GPIO" + Num2Str(gpio));
   } else {
     print_line("pwm_SW_Thread: Start of " + description);
     pwm_loop(s, runner, gpio);

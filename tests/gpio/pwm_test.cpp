@@ -164,5 +164,15 @@ TEST_F(Pwm, SetupRefusals) {
   EXPECT_EQ(pwm_word(0), 0u);
 }
 
+TEST_F(Pwm, SoftwarePwmNeedsTheGpioArea) {
+  GPIO_struct_t s;
+  GPIO_SetStruct(s, PWMSW, 1, 22, "unmapped", 0);
+  rpi_mmap_close();
+  auto output = capture([&] { EXPECT_FALSE(GPIO_Setup(s)); });
+  EXPECT_EQ(log_texts(output.err), std::vector<std::string>{"pwm_Setup: GPIO area not mapped, GPIO22"});
+  EXPECT_EQ(output.out, "") << "no thread started";
+  EXPECT_TRUE(s.pwm_stop);
+}
+
 }  // namespace
 }  // namespace pinwork
