@@ -10,6 +10,9 @@
 
 namespace pinwork {
 
+// Threads: nothing here locks. The library's two bus entries are shared, so callers on
+// several threads serialise their use of one bus; a caller-owned record is its owner's.
+
 // One I2C transfer on bus busnum through the handle hdl (-1 when not open).
 struct databuf_t {
   uint32_t lgt;

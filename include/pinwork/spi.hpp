@@ -11,6 +11,9 @@
 
 namespace pinwork {
 
+// Threads: nothing here locks. The bus and device tables and above all the device's
+// one data buffer are shared, so callers serialise their use of a device.
+
 // The kernel's transfer record, byte for byte.
 struct spi_ioc_transfer_t {
   uint64_t tx_buf_ptr;

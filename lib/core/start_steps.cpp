@@ -9,7 +9,10 @@ namespace pinwork::core {
 
 void reset_area_state() {
   gpio::reset_area_state();
+  // Handles a user opened on an unsupported board were never closed by the exit.
+  i2c_close();
   i2c_init();
+  spi_bus_close_all();
   bus::spi_reset_tables();
 }
 
