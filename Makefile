@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build demo check check-normal check-asan check-tsan check-armhf check-fuzz fuzz clean
+.PHONY: all deps build demo docs deb check check-normal check-asan check-tsan check-armhf check-fuzz fuzz clean
 
 all: build
 
@@ -15,6 +15,14 @@ build: deps
 
 demo: build
 	PINWORK_SIM=pi2b build/demo/pinwork-demo
+
+# The API reference of the public headers, in build/docs/html.
+docs: build
+	cmake --build build --target docs
+
+# A Debian package of the library, its development files and the programs, in build/packages.
+deb: build
+	cd build && cpack -G DEB
 
 check: deps check-normal check-asan check-tsan check-armhf check-fuzz
 

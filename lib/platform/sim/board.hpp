@@ -106,6 +106,13 @@ class Board {
     models_[key] = std::move(model);
   }
 
+  // A board tool answers a program the library runs (udevadm, ...) in place of the
+  // host's: it gets the arguments, fills the standard output and returns the exit code.
+  using Tool = std::function<int(const std::vector<std::string>& argv, std::string& output)>;
+  void add_tool(const std::string& program, Tool tool);
+  // The tool for argv[0] (matched by its file name), or an empty function.
+  Tool tool(const std::string& program);
+
   std::recursive_mutex& mutex() { return mutex_; }
 
  private:
@@ -115,6 +122,7 @@ class Board {
   std::map<uint32_t, RegisterBlock*> blocks_;
   std::set<std::string> missing_;
   std::map<std::string, std::shared_ptr<void>> models_;
+  std::map<std::string, Tool> tools_;
 };
 
 // The active board, or nullptr on the host's real operating system.
