@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build demo check check-normal check-asan check-tsan clean
+.PHONY: all deps build demo docs deb check check-normal check-asan check-tsan check-armhf check-fuzz fuzz clean
 # The suites share the machine's cores; one at a time.
 .NOTPARALLEL:
 
@@ -16,9 +16,17 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 demo: build
-	PINWORK_SIM=pi2b build/examples/pinwork-board-info
+	PINWORK_SIM=pi2b build/demo/pinwork-demo
 
-check: deps check-normal check-asan check-tsan
+# The API reference of the public headers, in build/docs/html.
+docs: build
+	cmake --build build --target docs
+
+# A Debian package of the library, its development files and the programs, in build/packages.
+deb: build
+	cd build && cpack -G DEB
+
+check: deps check-normal check-asan check-tsan check-armhf check-fuzz
 
 check-normal:
 	scripts/run-suite build
@@ -29,5 +37,15 @@ check-asan:
 check-tsan:
 	scripts/run-suite build-tsan -DPINWORK_SANITIZE=thread
 
+# The unit suite built for the boards' processor, run under user-mode emulation.
+check-armhf:
+	scripts/run-suite build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake
+
+check-fuzz:
+	scripts/run-fuzz 10
+
+fuzz: deps
+	scripts/run-fuzz 60
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-armhf build-fuzz

@@ -1,23 +1,38 @@
-# Installs the library with its public headers, a CMake package (find_package(pinwork),
-# target pinwork::pinwork) and a pkg-config file.
+# What `cmake --install` puts in place: the public headers, the shared and the static
+# library, the CMake package (find_package(pinwork) gives pinwork::pinwork), the
+# pkg-config file and the programs.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS pinwork EXPORT pinworkTargets
+set(PINWORK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/pinwork)
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/pinwork
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS pinwork pinwork_static EXPORT pinworkTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/pinwork DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-
-set(PINWORK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/pinwork)
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT pinworkTargets NAMESPACE pinwork:: DESTINATION ${PINWORK_CMAKE_DIR})
-configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/pinworkConfig.cmake.in
-                              ${PROJECT_BINARY_DIR}/pinworkConfig.cmake
-                              INSTALL_DESTINATION ${PINWORK_CMAKE_DIR})
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/pinworkConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/pinworkConfig.cmake INSTALL_DESTINATION ${PINWORK_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/pinworkConfigVersion.cmake
-                                 COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/pinworkConfig.cmake ${PROJECT_BINARY_DIR}/pinworkConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/pinworkConfig.cmake
+              ${PROJECT_BINARY_DIR}/pinworkConfigVersion.cmake
         DESTINATION ${PINWORK_CMAKE_DIR})
 
-configure_file(${CMAKE_CURRENT_LIST_DIR}/pinwork.pc.in ${PROJECT_BINARY_DIR}/pinwork.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/pinwork.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The .pc file finds its prefix from its own place, so an installed tree can be moved
+# (the consumer test installs into a temporary folder).
+file(RELATIVE_PATH PINWORK_PC_TO_PREFIX
+     /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/pinwork.pc.in
+               ${PROJECT_BINARY_DIR}/pinwork.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/pinwork.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+foreach(program pinwork-cli pinwork-demo)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()

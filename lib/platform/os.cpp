@@ -1,5 +1,6 @@
 #include "platform/os.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -135,7 +136,7 @@ void* map_page(int fd, uint32_t page) {
   if (auto file = board_file(fd)) {
     sim::Board* board = sim::current();
     sim::RegisterBlock* block = board ? board->block_at_page(page) : nullptr;
-    if (!file->node || !block) {
+    if (!file->node || !block || !block->mappable()) {
       errno = EINVAL;
       return MAP_FAILED;
     }
@@ -156,6 +157,12 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+bool link_exists(const std::string& path) {
+  if (sim::Board* board = board_for(path)) return board->find(path) != nullptr;
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
 bool read_file(const std::string& path, std::string& content) {
   content.clear();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -169,12 +176,28 @@ bool read_file(const std::string& path, std::string& content) {
   return n == 0;
 }
 
+std::vector<std::string> list_dir(const std::string& path) {
+  if (sim::Board* board = board_for(path)) return board->list(path);
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return names;
+}
+
 int run(const std::vector<std::string>& argv, std::string& output) {
   output.clear();
   if (argv.empty()) {
     errno = EINVAL;
     return -1;
   }
+  // A simulated board answers for its own tools, as the real board's would.
+  if (sim::Board* board = sim::current())
+    if (auto tool = board->tool(argv[0])) return W_EXITCODE(tool(argv, output) & 0xFF, 0);
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;

@@ -104,6 +104,17 @@ void Board::set_missing(const std::string& path, bool missing) {
     missing_.erase(path);
 }
 
+void Board::add_tool(const std::string& program, Tool tool) {
+  std::lock_guard lock(mutex_);
+  tools_[program] = std::move(tool);
+}
+
+Board::Tool Board::tool(const std::string& program) {
+  std::lock_guard lock(mutex_);
+  auto it = tools_.find(program.substr(program.rfind('/') + 1));
+  return it == tools_.end() ? Tool{} : it->second;
+}
+
 std::shared_ptr<Node> Board::find(const std::string& path) {
   std::lock_guard lock(mutex_);
   if (missing_.count(path)) return nullptr;
@@ -111,6 +122,18 @@ std::shared_ptr<Node> Board::find(const std::string& path) {
   for (const auto& [prefix, resolve] : resolvers_)
     if (path.rfind(prefix, 0) == 0) return resolve(path);
   return nullptr;
+}
+
+std::vector<std::string> Board::list(const std::string& dir) {
+  std::lock_guard lock(mutex_);
+  const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
+  std::set<std::string> names;
+  for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.starts_with(prefix);
+       ++it) {
+    if (missing_.count(it->first)) continue;
+    names.insert(it->first.substr(prefix.size(), it->first.find('/', prefix.size()) - prefix.size()));
+  }
+  return {names.begin(), names.end()};
 }
 
 RegisterBlock* Board::block_at_page(uint32_t physical_page) {

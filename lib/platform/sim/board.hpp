@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <pinwork/sim.hpp>
 
@@ -65,6 +66,8 @@ class RegisterBlock {
  public:
   virtual ~RegisterBlock() = default;
   virtual void on_store(uint32_t index, uint32_t value) = 0;
+  // False makes mapping the page fail (a fault a test switched on).
+  virtual bool mappable() const { return true; }
   volatile uint32_t* words() { return page_; }
 
  private:
@@ -88,6 +91,8 @@ class Board {
   void set_missing(const std::string& path, bool missing);
 
   std::shared_ptr<Node> find(const std::string& path);
+  // Names directly below dir among the added nodes (resolved paths are not listed).
+  std::vector<std::string> list(const std::string& dir);
   RegisterBlock* block_at_page(uint32_t physical_page);
   RegisterBlock* block_containing(const volatile void* address);
 
@@ -101,6 +106,13 @@ class Board {
     models_[key] = std::move(model);
   }
 
+  // A board tool answers a program the library runs (udevadm, ...) in place of the
+  // host's: it gets the arguments, fills the standard output and returns the exit code.
+  using Tool = std::function<int(const std::vector<std::string>& argv, std::string& output)>;
+  void add_tool(const std::string& program, Tool tool);
+  // The tool for argv[0] (matched by its file name), or an empty function.
+  Tool tool(const std::string& program);
+
   std::recursive_mutex& mutex() { return mutex_; }
 
  private:
@@ -110,6 +122,7 @@ class Board {
   std::map<uint32_t, RegisterBlock*> blocks_;
   std::set<std::string> missing_;
   std::map<std::string, std::shared_ptr<void>> models_;
+  std::map<std::string, Tool> tools_;
 };
 
 // The active board, or nullptr on the host's real operating system.

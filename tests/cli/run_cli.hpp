@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One in-process run of the tool with its outputs captured.
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CliRun run_cli(const std::vector<std::string>& args);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);

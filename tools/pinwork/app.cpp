@@ -1,0 +1,105 @@
+#include <iostream>
+#include <memory>
+#include <utility>
+
+#include "args.hpp"
+#include "cli.hpp"
+#include "command.hpp"
+#include "stop.hpp"
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
+
+namespace pinwork::cli {
+
+const char* early_board = nullptr;
+
+void on_run(CLI::App* sub, Command& command, std::function<int()> action, bool needs_board) {
+  sub->callback([&command, action = std::move(action), needs_board] {
+    command.action = action;
+    command.needs_board = needs_board;
+  });
+}
+
+namespace {
+
+struct GlobalOptions {
+  std::string sim;
+  std::string log;
+};
+
+std::unique_ptr<CLI::App> make_app(GlobalOptions& global, Command& command) {
+  auto app = std::make_unique<CLI::App>(
+      "Raspberry Pi pins, buses and devices from the terminal.\n"
+      "Exit status: 0 done, 1 the operation failed, 2 the command line was wrong.",
+      "pinwork");
+  app->add_option("--sim", global.sim,
+                  "Run on a simulated board: pi2b, pi1b, pi1b-rev1, pi1bplus, cm1, pizero, "
+                  "bcm2835 or custom:HARDWARE:REVISION")
+      ->check(board_name());
+  app->add_option("--log", global.log,
+                  "Log threshold: all, debug, info, notice, warning, error, urgent, none or 0-7")
+      ->check(log_level());
+  app->require_subcommand(0, 1);
+  app->fallthrough();
+  add_board_commands(*app, command);
+  return app;
+}
+
+// Parse errors come out as one line; the app's own failure message adds a second one.
+int usage_error(const CLI::Error& error) {
+  std::cerr << "pinwork: " << error.what() << '\n';
+  return kUsage;
+}
+
+void choose_board(const std::string& name) {
+  if (name.empty()) return;
+  // main.cpp already started the library on this board before main.
+  if (early_board && name == std::exchange(early_board, nullptr)) return;
+  sim::restart(name);
+}
+
+}  // namespace
+
+std::vector<std::string> subcommand_names() {
+  GlobalOptions global;
+  Command command;
+  auto app = make_app(global, command);
+  std::vector<std::string> names;
+  for (const auto* sub : app->get_subcommands({}))
+    names.push_back(sub->get_name());
+  return names;
+}
+
+int run(const std::vector<std::string>& args) {
+  GlobalOptions global;
+  Command command;
+  auto app = make_app(global, command);
+
+  std::vector<const char*> argv{"pinwork"};
+  for (const auto& arg : args) argv.push_back(arg.c_str());
+  try {
+    app->parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::CallForHelp& help) {
+    return app->exit(help, std::cout, std::cerr);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app->exit(help, std::cout, std::cerr);
+  } catch (const CLI::ParseError& error) {
+    return usage_error(error);
+  }
+
+  if (!command.action) {
+    std::cerr << "pinwork: a subcommand is required (see pinwork --help)\n";
+    return kUsage;
+  }
+  choose_board(global.sim);
+  if (!global.log.empty()) LOG_SetLevel(parse_log_level(global.log));
+  // The library's start has already said in its log line why the board is refused.
+  if (command.needs_board && !board_supported()) return kFailed;
+  std::cout.flush();
+  StopRequest stop;
+  int status = command.action();
+  std::cout.flush();
+  return status;
+}
+
+}  // namespace pinwork::cli

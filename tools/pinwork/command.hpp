@@ -1,0 +1,22 @@
+#pragma once
+
+// How subcommand groups plug into the tool: each adds its subcommands to the app and,
+// when one of them is chosen, leaves the work to do in the Command.
+
+#include <functional>
+
+#include <CLI/CLI.hpp>
+
+namespace pinwork::cli {
+
+struct Command {
+  std::function<int()> action;  // returns an ExitStatus
+  bool needs_board = true;      // refused on a machine the library does not support
+};
+
+// Makes `sub` run `action` when it is chosen.
+void on_run(CLI::App* sub, Command& command, std::function<int()> action, bool needs_board = true);
+
+void add_board_commands(CLI::App& app, Command& command);
+
+}  // namespace pinwork::cli

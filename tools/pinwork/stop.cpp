@@ -1,0 +1,69 @@
+#include "stop.hpp"
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace pinwork::cli {
+
+namespace {
+
+std::atomic<bool> stopping{false};
+// A pipe that a stop makes readable, so waits end at once instead of at their timeout.
+int wake_pipe[2] = {-1, -1};
+struct sigaction previous_int {};
+struct sigaction previous_term {};
+
+void write_wake() {
+  char byte = 1;
+  [[maybe_unused]] auto written = ::write(wake_pipe[1], &byte, 1);
+}
+
+extern "C" void on_signal(int) {
+  stopping.store(true);
+  write_wake();
+}
+
+void drain_wake() {
+  char bytes[16];
+  while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+}  // namespace
+
+StopRequest::StopRequest() {
+  if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = -1;
+  drain_wake();
+  stopping.store(false);
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previous_int);
+  sigaction(SIGTERM, &action, &previous_term);
+}
+
+StopRequest::~StopRequest() {
+  sigaction(SIGINT, &previous_int, nullptr);
+  sigaction(SIGTERM, &previous_term, nullptr);
+}
+
+bool stop_requested() { return stopping.load(); }
+
+void request_stop() { on_signal(SIGINT); }
+
+bool wait_or_stop(std::chrono::milliseconds time) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + time;
+  while (!stopping.load()) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd wake{wake_pipe[0], POLLIN, 0};
+    ::poll(&wake, 1, static_cast<int>(left.count()));
+  }
+  return true;
+}
+
+}  // namespace pinwork::cli

@@ -1,0 +1,27 @@
+#pragma once
+
+// Ctrl-C (and SIGTERM) while a command runs asks it to finish: its loops end at the next
+// wait, the library's threads are stopped by the command as usual, and the process ends
+// normally, so the library's exit runs too.
+
+#include <chrono>
+
+namespace pinwork::cli {
+
+/// Catches Ctrl-C and SIGTERM while it lives; the previous handlers come back afterwards.
+class StopRequest {
+ public:
+  StopRequest();
+  ~StopRequest();
+  StopRequest(const StopRequest&) = delete;
+  StopRequest& operator=(const StopRequest&) = delete;
+};
+
+/// True once a stop was asked for during the current command.
+bool stop_requested();
+/// Asks the current command to stop, as Ctrl-C does.
+void request_stop();
+/// Waits for the given time; returns early, with true, when a stop is asked for.
+bool wait_or_stop(std::chrono::milliseconds time);
+
+}  // namespace pinwork::cli
