@@ -14,7 +14,7 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 demo: build
-	PINWORK_SIM=pi2b build/examples/pinwork-board-info
+	PINWORK_SIM=pi2b build/demo/pinwork-demo
 
 # The API reference of the public headers, in build/docs/html.
 docs: build

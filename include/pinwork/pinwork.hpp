@@ -19,6 +19,8 @@
 #include <pinwork/i2c.hpp>
 #include <pinwork/spi.hpp>
 #include <pinwork/rtc_usb.hpp>
+#include <pinwork/gpio_selftest.hpp>
+#include <pinwork/interrupt.hpp>
 #undef PINWORK_INSIDE_UMBRELLA
 
 namespace pinwork::detail {

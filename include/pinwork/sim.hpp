@@ -58,6 +58,9 @@ PINWORK_API uint32_t pin_function(unsigned gpio);
 PINWORK_API uint32_t pin_pull(unsigned gpio);
 /// A word of a register page as the library would read it (0 without a board).
 PINWORK_API uint32_t register_word(Area area, uint32_t index);
+/// Address of a word of a register page (nullptr without a board), for benchmarks that
+/// store into the page as the library does.
+PINWORK_API volatile uint32_t* register_address(Area area, uint32_t index);
 /// The physical page number the area sits at on the current board (0 without a board).
 PINWORK_API uint32_t register_page(Area area);
 /// Every recorded level change, oldest first (the latest million at most).
@@ -142,5 +145,12 @@ PINWORK_API int usb_reset_count(const std::string& usbfs_path);
 PINWORK_API void usb_add_node(const std::string& usbfs_path);
 /// What udevadm prints for a device name; an empty text makes it an unknown device.
 PINWORK_API void udevadm_set_walk(const std::string& device_name, const std::string& text);
+/// Moves the SoC's gpiochip in the sysfs GPIO tree to another first number (0 as on older
+/// kernels; current kernels use 512 or a dynamic base). Exported pins are dropped.
+PINWORK_API void set_sysfs_gpio_base(int32_t base);
+/// Every write into the sysfs GPIO tree since the board started or the last clear, in
+/// order, as the path, a blank and the data written.
+PINWORK_API std::vector<std::string> sysfs_gpio_writes();
+PINWORK_API void clear_sysfs_gpio_writes();
 
 }  // namespace pinwork::sim

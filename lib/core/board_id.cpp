@@ -88,9 +88,10 @@ void Get_CPU_INFO_Init() {
   board.revnum = 0;
   board.hdrrev = 0;
 
-  int32_t signed_code = 0;
-  if (!Str2Num("$" + board.revision, signed_code)) signed_code = 0;
-  const auto code = static_cast<uint32_t>(signed_code);
+  // All 32 bits are read: the flag bits above bit 23 (bit 31 included) must not turn
+  // a known board into code 0.
+  uint32_t code = 0;
+  if (!Str2UNum("$" + board.revision, code)) code = 0;
   const uint32_t selector = code & 0x7FFFFF;
   for (const auto& row : kRevisionTable) {
     if (selector < row.first || selector > row.last) continue;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -45,6 +46,16 @@ std::string working_char(const std::string& given, const std::string& text, cons
     if (!used[code] && candidate != taken) return candidate;
   }
   return given;
+}
+
+std::string replace_all(const std::string& text, const std::string& from, const std::string& to) {
+  std::string result;
+  for (size_t at = 0;;) {
+    size_t found = text.find(from, at);
+    if (found == std::string::npos) return result + text.substr(at);
+    result += text.substr(at, found - at) + to;
+    at = found + from.size();
+  }
 }
 
 std::string pad_left(std::string text, size_t width, char fill) {
@@ -105,6 +116,8 @@ std::string Select_Item(const std::string& text, const std::string& delim, const
   const std::string work_quote = working_char(quote, text, work_delim);
   const std::string work =
       replace_all_ci(replace_all_ci(text, delim, work_delim), quote, work_quote);
+  // A working character is a stand-in; when the text used every candidate code the
+  // multi-character text itself is kept, and no single character can match it.
   const bool delim_is_char = work_delim.size() == 1;
   const bool quote_is_char = work_quote.size() == 1;
 
@@ -120,7 +133,7 @@ std::string Select_Item(const std::string& text, const std::string& delim, const
   }
   if (index <= 0) return std::to_string(field);
   result = replace_all_ci(result, work_delim, delim);
-  if (quoting && quote_is_char) std::erase(result, work_quote[0]);
+  if (quoting) result = replace_all(result, work_quote, "");
   return result;
 }
 
@@ -245,7 +258,10 @@ void MoveBytesAt(const void* source, void* destination, int32_t count, int32_t s
 int32_t TimeSign(DateTime a, DateTime b) { return a >= b ? 1 : -1; }
 
 int64_t MillisBetween(DateTime a, DateTime b) {
-  double millis = (std::fabs(a - b) + 2.2204460493e-16) * 86400000.0;
+  // A date-time of today carries about 1e-11 days of rounding, so a fixed 2.2e-16 would
+  // turn 2 ms into 1; the allowance grows with the operands (the fixed one near day 0).
+  const double allowance = 2.2204460493e-16 * std::max({1.0, std::fabs(a), std::fabs(b)}) * 2;
+  double millis = (std::fabs(a - b) + allowance) * 86400000.0;
   return TimeSign(a, b) * static_cast<int64_t>(std::trunc(millis));
 }
 

@@ -13,9 +13,9 @@ const int start_anchor = 0;
 namespace core {
 
 void start_steps() {
-  reset_area_state();
   set_log_threshold(Log_WARNING);
   tz_init();
+  reset_area_state();
   Get_CPU_INFO_Init();
   if (!board_supported()) {
     LOG_Line(Log_ERROR, "pinwork: not running on supported rpi HW");
@@ -41,9 +41,9 @@ void exit_steps(int status) {
 
 namespace {
 
-// on_exit hands over the status the process ends with, from exit(n) and from a
-// return out of main alike.
-void pinwork_exit(int status, void*) { core::exit_steps(status); }
+// on_exit hands over the value given to exit(n) or returned from main; the process
+// ends with its low byte, so exit(256) is a clean exit and exit(-1) ends with 255.
+void pinwork_exit(int status, void*) { core::exit_steps(status & 0xFF); }
 
 // Runs before main. Only never-destroyed state is used from here on, because static
 // destructors and exit handlers interleave at process end.

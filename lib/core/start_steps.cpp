@@ -1,3 +1,4 @@
+#include "bus/interrupt_service.hpp"
 #include "bus/spi_tables.hpp"
 #include "core/start.hpp"
 #include "gpio/areas.hpp"
@@ -22,9 +23,12 @@ void start_devices() {
   spi_bus_init_all();
 }
 
-void write_interrupt_script() {}
+void write_interrupt_script() { gpio_create_int_script("/tmp/gpio_int_setup.sh"); }
 
-void stop_library_threads() { gpio::stop_pwm_threads(); }
+void stop_library_threads() {
+  gpio::stop_pwm_threads();
+  bus::stop_interrupt_threads();
+}
 
 void close_buses() {
   spi_bus_close_all();

@@ -82,6 +82,8 @@ void deadline_set(DateTime& deadline, int64_t milliseconds) {
 bool deadline_reached(DateTime deadline) { return deadline <= monotonic_local(); }
 
 void tz_init() {
+  // The zone may have changed since the C library first read TZ.
+  tzset();
   time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);

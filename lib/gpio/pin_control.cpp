@@ -20,12 +20,13 @@ using gpio::valid_pin;
 
 std::string gpio_text(int32_t gpio) { return UNum2Str(static_cast<uint32_t>(gpio)); }
 
-// Passing through input first, as the chip's read-modify-write of GPFSEL does.
-void set_function(int32_t gpio, uint32_t code) {
+// Clears the pin's field, then ORs in field_bits: the pin passes through input for a
+// moment, as a read-modify-write of GPFSEL one step at a time does.
+void set_function(int32_t gpio, uint32_t field_bits) {
   uint32_t index, mask;
   gpio_reg_index(gpio::GPFSEL0, gpio, index, mask);
   gpio_reg_write(index, ~gpio_fsel_mask(gpio, 0), true, true);
-  if (code != 0) gpio_reg_write(index, gpio_fsel_mask(gpio, code), false, true);
+  if (field_bits != 0) gpio_reg_write(index, field_bits, false, true);
 }
 
 int32_t pwm_function_code(int32_t gpio) {
@@ -55,16 +56,13 @@ void gpio_set_INPUT(int32_t gpio) {
 void gpio_set_OUTPUT(int32_t gpio) {
   if (!valid_pin("gpio_set_OUTPUT", gpio)) return;
   LOG_Line(LOG_DEBUG, "gpio_set_OUTPUT: GPIO" + gpio_text(gpio));
-  set_function(gpio, 1);
+  set_function(gpio, gpio_fsel_mask(gpio, 1));
 }
 
 void gpio_set_ALT(int32_t gpio, int32_t code) {
   if (!valid_pin("gpio_set_ALT", gpio)) return;
   LOG_Line(LOG_DEBUG, "gpio_set_ALT: GPIO" + gpio_text(gpio) + " AltFunc:" + Num2Str(code));
-  uint32_t index, mask;
-  gpio_reg_index(gpio::GPFSEL0, gpio, index, mask);
-  gpio_reg_write(index, ~gpio_fsel_mask(gpio, 0), true, true);
-  gpio_reg_write(index, gpio_fsel_mask(gpio, static_cast<uint32_t>(code)), false, true);
+  set_function(gpio, gpio_fsel_mask(gpio, static_cast<uint32_t>(code)));
 }
 
 void gpio_set_PINMODE(int32_t gpio, int32_t mode) {

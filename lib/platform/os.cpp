@@ -1,14 +1,18 @@
 #include "platform/os.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <memory>
 
@@ -99,35 +103,32 @@ int poll(struct pollfd* fds, nfds_t nfds, int timeout_ms) {
     files[i] = sim::file_of(fds[i].fd);
     if (files[i]) waits[i].events = POLLIN;
   }
-  auto board_ready = [&] {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  auto remaining_ms = [&] {
+    if (timeout_ms < 0) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<int64_t>(left.count(), 0));
+  };
+  for (;;) {
     int count = 0;
     for (nfds_t i = 0; i < nfds; ++i) {
+      fds[i].revents = 0;
       if (!files[i]) continue;
       fds[i].revents = files[i]->node ? files[i]->node->ready(*files[i], fds[i].events) : POLLERR;
       if (fds[i].revents) ++count;
     }
-    return count;
-  };
-  if (int count = board_ready()) return count;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (int wait_ms = timeout_ms;;) {
-    int result = ::poll(waits.data(), nfds, wait_ms);
-    if (result <= 0) return result;
-    for (nfds_t i = 0; i < nfds; ++i)
-      if (files[i] && (waits[i].revents & POLLIN)) files[i]->clear_wake();
-    int count = board_ready();
+    // With a board file ready, the host descriptors are only looked at, not waited for.
+    int result = ::poll(waits.data(), nfds, count ? 0 : remaining_ms());
+    if (result < 0) return count ? count : result;
     for (nfds_t i = 0; i < nfds; ++i) {
-      if (files[i]) continue;
-      fds[i].revents = waits[i].revents;
-      if (fds[i].revents) ++count;
+      if (files[i]) {
+        if (waits[i].revents & POLLIN) files[i]->clear_wake();
+      } else if ((fds[i].revents = waits[i].revents)) {
+        ++count;
+      }
     }
-    if (count) return count;
-    if (timeout_ms >= 0) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return 0;
-      wait_ms = static_cast<int>(left.count());
-    }
+    if (count || result == 0) return count;
+    // Only board files woke: their models decide at the top of the loop.
   }
 }
 
@@ -175,6 +176,19 @@ bool read_file(const std::string& path, std::string& content) {
   return n == 0;
 }
 
+std::vector<std::string> list_dir(const std::string& path) {
+  if (sim::Board* board = board_for(path)) return board->list(path);
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return names;
+}
+
 int run(const std::vector<std::string>& argv, std::string& output) {
   output.clear();
   if (argv.empty()) {
@@ -194,8 +208,20 @@ int run(const std::vector<std::string>& argv, std::string& output) {
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  // The child starts with a clean signal state whatever the calling thread blocks or
+  // the application ignores (an ignored SIGPIPE would change how pipelines end).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, pipe_signal;
+  sigemptyset(&none);
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid;
-  int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int spawned = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   if (spawned != 0) {
@@ -203,14 +229,33 @@ int run(const std::vector<std::string>& argv, std::string& output) {
     errno = spawned;
     return -1;
   }
+  // The child's end finishes the call, not the pipe's: a program the command left
+  // running in the background may keep the pipe open. Without pidfd (old kernels)
+  // the pipe's end of file has to do.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  struct pollfd waits[2] = {{out[0], POLLIN, 0}, {pidfd, POLLIN, 0}};
   char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(out[0], chunk, sizeof chunk);
-    if (n > 0)
-      output.append(chunk, static_cast<size_t>(n));
-    else if (n == 0 || errno != EINTR)
+  for (bool open = true; open;) {
+    if (::poll(waits, pidfd >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
       break;
+    }
+    if (waits[0].revents) {
+      ssize_t n = ::read(out[0], chunk, sizeof chunk);
+      if (n > 0)
+        output.append(chunk, static_cast<size_t>(n));
+      else if (n == 0 || errno != EINTR)
+        open = false;
+    } else if (waits[1].revents) {
+      // Everything the child wrote is in the pipe now; take it without waiting for more.
+      ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+      ssize_t n;
+      while ((n = ::read(out[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) output.append(chunk, static_cast<size_t>(n));
+      open = false;
+    }
   }
+  if (pidfd >= 0) ::close(pidfd);
   ::close(out[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -33,6 +33,8 @@ bool exists(const std::string& path);
 bool link_exists(const std::string& path);
 // Reads a whole file; false with errno when it cannot be read.
 bool read_file(const std::string& path, std::string& content);
+// Names of the entries of a directory (without "." and ".."); empty when it cannot be read.
+std::vector<std::string> list_dir(const std::string& path);
 
 // Runs argv[0] with its arguments (no shell unless argv names one); standard input is
 // empty, standard error goes to the null device, standard output is collected. Returns

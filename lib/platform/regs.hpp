@@ -7,14 +7,17 @@
 
 #include <cstdint>
 
+#include <pinwork/export.hpp>
+
 namespace pinwork {
 
 using t_MemoryMap = uint32_t[1024];
 using t_MemoryMapPtr = volatile uint32_t*;
 
+// Exported so that a benchmark can run the very store the library's hot paths do.
 namespace sim {
-extern bool g_active;
-void on_register_store(volatile uint32_t* address, uint32_t value);
+PINWORK_API extern bool g_active;
+PINWORK_API void on_register_store(volatile uint32_t* address, uint32_t value);
 }  // namespace sim
 
 inline uint32_t reg_load(const volatile uint32_t* address) {

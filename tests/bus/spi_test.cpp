@@ -52,7 +52,7 @@ TEST_F(Spi, RegisterWritesSendAddressWithWriteBit) {
   SPI_write(kDev, 0x10, 0x1234);
   EXPECT_EQ(spi_reg_write(kDev, 0x05, 0x01AB), 2);
   EXPECT_EQ(sent_frames(0), (std::vector<Lines>{{bytes({0x90, 0x34})}, {bytes({0x85, 0xAB})}}));
-  const sim::SpiTransferRecord& transfer = sim::spi_state(0).messages[0][0];
+  const sim::SpiTransferRecord transfer = sim::spi_state(0).messages[0][0];
   EXPECT_EQ(transfer.speed_hz, 1000000u);
   EXPECT_EQ(transfer.delay_usecs, 5);
   EXPECT_EQ(transfer.bits_per_word, 8);

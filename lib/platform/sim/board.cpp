@@ -124,6 +124,18 @@ std::shared_ptr<Node> Board::find(const std::string& path) {
   return nullptr;
 }
 
+std::vector<std::string> Board::list(const std::string& dir) {
+  std::lock_guard lock(mutex_);
+  const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
+  std::set<std::string> names;
+  for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.starts_with(prefix);
+       ++it) {
+    if (missing_.count(it->first)) continue;
+    names.insert(it->first.substr(prefix.size(), it->first.find('/', prefix.size()) - prefix.size()));
+  }
+  return {names.begin(), names.end()};
+}
+
 RegisterBlock* Board::block_at_page(uint32_t physical_page) {
   std::lock_guard lock(mutex_);
   auto it = blocks_.find(physical_page);

@@ -91,6 +91,8 @@ class Board {
   void set_missing(const std::string& path, bool missing);
 
   std::shared_ptr<Node> find(const std::string& path);
+  // Names directly below dir among the added nodes (resolved paths are not listed).
+  std::vector<std::string> list(const std::string& dir);
   RegisterBlock* block_at_page(uint32_t physical_page);
   RegisterBlock* block_containing(const volatile void* address);
 

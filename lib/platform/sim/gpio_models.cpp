@@ -97,6 +97,11 @@ uint32_t register_word(Area area, uint32_t index) {
   return __atomic_load_n(&block->words()[index], __ATOMIC_RELAXED);
 }
 
+volatile uint32_t* register_address(Area area, uint32_t index) {
+  RegisterBlock* block = area_block(area);
+  return block && index < 1024 ? block->words() + index : nullptr;
+}
+
 uint32_t register_page(Area area) {
   Board* board = current();
   const uint32_t* base = board ? board->model<uint32_t>("gpio_base_page") : nullptr;

@@ -3,6 +3,7 @@
 #include "platform/sim/rtc_node.hpp"
 #include "platform/sim/spi_device.hpp"
 #include "platform/sim/usb_nodes.hpp"
+#include "platform/sim/sysfs_gpio.hpp"
 
 namespace pinwork::sim {
 
@@ -15,6 +16,8 @@ void install_models(Board& board) {
   install_spi_models(board);
   install_rtc_models(board);
   install_usb_models(board);
+  // After the GPIO block, which the sysfs tree listens to.
+  install_sysfs_gpio(board);
 }
 
 }  // namespace pinwork::sim

@@ -1,0 +1,76 @@
+// Toggle rate of a GPIO on the simulated board: GPIO_Switch and gpio_write_pin beside the
+// bare stores they are made of. "store helper on the simulated page" is the floor for
+// anything that switches a simulated pin: the volatile store plus the board's reaction
+// (level update and edge record); "plain volatile store" leaves the board out.
+#include <benchmark/benchmark.h>
+
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
+
+#include "platform/regs.hpp"
+
+namespace {
+
+using namespace pinwork;
+
+constexpr int32_t kGpio = 17;
+constexpr uint32_t kMask = 1u << kGpio;
+
+void on_simulated_pi2() {
+  if (!sim::active() || rpi_hw() != "BCM2709") sim::restart("pi2b");
+  gpio_set_OUTPUT(kGpio);
+  sim::clear_edges();
+}
+
+void BM_PlainVolatileStore(benchmark::State& state) {
+  alignas(4096) static volatile uint32_t page[1024];
+  bool on = false;
+  for (auto _ : state) {
+    on = !on;
+    page[on ? 7 : 10] = kMask;
+  }
+  benchmark::DoNotOptimize(page[7]);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlainVolatileStore);
+
+void BM_StoreHelperOnSimulatedPage(benchmark::State& state) {
+  on_simulated_pi2();
+  volatile uint32_t* page = sim::register_address(sim::Area::gpio, 0);
+  bool on = false;
+  for (auto _ : state) {
+    on = !on;
+    reg_store(page + (on ? 7 : 10), kMask);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreHelperOnSimulatedPage);
+
+void BM_GPIO_Switch(benchmark::State& state) {
+  on_simulated_pi2();
+  GPIO_struct_t pin;
+  GPIO_SetStruct(pin, OUTPUT, 1, kGpio, "bench", 0);
+  GPIO_Setup(pin);
+  bool on = false;
+  for (auto _ : state) {
+    on = !on;
+    GPIO_Switch(pin, on);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GPIO_Switch);
+
+void BM_gpio_write_pin(benchmark::State& state) {
+  on_simulated_pi2();
+  bool on = false;
+  for (auto _ : state) {
+    on = !on;
+    gpio_write_pin(kGpio, on);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_gpio_write_pin);
+
+}  // namespace
+
+BENCHMARK_MAIN();

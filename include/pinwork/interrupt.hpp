@@ -1,0 +1,54 @@
+#pragma once
+#ifndef PINWORK_INSIDE_UMBRELLA
+#error "include <pinwork/pinwork.hpp> instead of this header"
+#endif
+
+#include <cstdint>
+#include <string>
+
+#include <pinwork/export.hpp>
+#include <pinwork/gpio.hpp>
+#include <pinwork/isr.hpp>
+
+// Edge interrupts through the kernel's sysfs GPIO files, one service thread per record.
+//
+// Thread safety: the service thread calls the routine, and reads the record's flags and
+// descriptor, on every pass; the caller may enable, disable and read the counters, rslt
+// and last_isr_servicetime at any time (they are accessed atomically on both sides).
+// gpio_int_release stops the thread and returns after it has ended, so the record may be
+// freed right afterwards. The routine runs with no library lock held; it must not install
+// or release the record it serves.
+
+namespace pinwork {
+
+/// Writes the shell script that sets up or removes a pin's sysfs interrupt by hand.
+PINWORK_API void gpio_create_int_script(const std::string& path);
+/// Writes data (at most 128 bytes) to a sysfs file: 0 done, -1 too long or failed,
+/// -2 the file did not open, or the short count.
+PINWORK_API int32_t gpio_sysfs_write(const std::string& path, const std::string& data);
+/// Exports the record's pin, sets direction and edge, opens its value file: 0 when open.
+PINWORK_API int32_t gpio_OpenFile(isr_t& isr, t_port_dir direction);
+/// Installs routine (empty: the dummy) on the pin's rising or falling edge and starts
+/// its service thread, not yet enabled: 0 done, -1 failed.
+PINWORK_API int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine,
+                                 bool rising_edge, t_port_dir direction);
+/// Lets the service thread call the routine on each edge.
+PINWORK_API void gpio_int_enable(isr_t& isr);
+/// Edges are only counted from now on; writes "int Disable " and the GPIO number.
+PINWORK_API void gpio_int_disable(isr_t& isr);
+/// Stops and joins the service thread, clears the edge detection, closes and unexports the pin.
+PINWORK_API int32_t gpio_int_release(isr_t& isr);
+/// True while the record's value file is open.
+PINWORK_API bool gpio_int_active(const isr_t& isr);
+/// The service loop a record's thread runs: -1 after a poll or read failure, else 0.
+PINWORK_API int32_t isr_handler(isr_t* isr);
+/// The default routine: writes a line naming the GPIO and returns -1.
+PINWORK_API int32_t pinwork_Dummy_INT(int32_t gpio);
+/// The self-test's routine: writes its line, sleeps 1 ms, returns 999.
+PINWORK_API int32_t gpio_int_test_isr(int32_t gpio);
+/// Watches gpio's rising edge for 30 seconds, writing one status line a second.
+PINWORK_API void gpio_int_test_loop(int32_t gpio);
+/// gpio_int_test_loop on GPIO 22.
+PINWORK_API void gpio_int_test();
+
+}  // namespace pinwork

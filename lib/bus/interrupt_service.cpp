@@ -1,0 +1,290 @@
+#include "bus/interrupt_service.hpp"
+
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <future>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "bus/interrupt_output.hpp"
+#include "bus/interrupt_sysfs.hpp"
+#include "platform/os.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork {
+
+namespace {
+
+constexpr int kPollTimeoutMs = 1000;
+
+// Record fields shared between the caller and the service thread.
+template <class T>
+std::atomic_ref<T> shared(T& field) {
+  static_assert(alignof(T) >= std::atomic_ref<T>::required_alignment);
+  return std::atomic_ref<T>(field);
+}
+
+// A running service thread and the descriptor that wakes it when it is asked to stop.
+struct Service {
+  std::thread thread;
+  int wake_fd = -1;
+};
+
+struct Services {
+  std::mutex mutex;
+  std::map<isr_t*, Service> by_record;
+};
+
+// Never destroyed: the library exit still joins the threads at process end.
+Services& services() {
+  static auto* registry = new Services;
+  return *registry;
+}
+
+void wake(int wake_fd) {
+  uint64_t one = 1;
+  [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
+}
+
+void clear_wake(int wake_fd) {
+  uint64_t count;
+  [[maybe_unused]] auto n = ::read(wake_fd, &count, sizeof count);
+}
+
+int wake_descriptor(isr_t* isr) {
+  std::lock_guard lock(services().mutex);
+  auto it = services().by_record.find(isr);
+  return it == services().by_record.end() ? -1 : it->second.wake_fd;
+}
+
+void finish(Service& service) {
+  wake(service.wake_fd);
+  if (service.thread.joinable()) service.thread.join();
+  ::close(service.wake_fd);
+}
+
+// Stops the record's thread and returns once it has ended. From the thread itself (a
+// routine releasing its own record) it can only be woken; the exit joins it later.
+void stop_service(isr_t& isr) {
+  Service service;
+  {
+    std::lock_guard lock(services().mutex);
+    auto it = services().by_record.find(&isr);
+    if (it == services().by_record.end()) return;
+    shared(isr.run_flag).store(0);
+    if (it->second.thread.get_id() == std::this_thread::get_id()) {
+      wake(it->second.wake_fd);
+      return;
+    }
+    service = std::move(it->second);
+    services().by_record.erase(it);
+  }
+  finish(service);
+}
+
+void service_main(isr_t* isr, std::promise<uint32_t> started) {
+  started.set_value(static_cast<uint32_t>(::gettid()));
+  isr_handler(isr);
+}
+
+bool start_service(isr_t& isr) {
+  int wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd < 0) return false;
+  std::promise<uint32_t> started;
+  auto thread_id = started.get_future();
+  pthread_t handle;
+  {
+    std::lock_guard lock(services().mutex);
+    Service& service = services().by_record[&isr];
+    service.wake_fd = wake_fd;
+    try {
+      service.thread = std::thread(service_main, &isr, std::move(started));
+    } catch (const std::system_error&) {
+      services().by_record.erase(&isr);
+      ::close(wake_fd);
+      return false;
+    }
+    handle = service.thread.native_handle();
+  }
+  isr.ThreadID = thread_id.get();
+  int policy;
+  sched_param param{};
+  isr.ThPrio = pthread_getschedparam(handle, &policy, &param) == 0 ? param.sched_priority : 0;
+  return true;
+}
+
+void call_routine(isr_t& isr, int32_t gpio) {
+  shared(isr.int_cnt).fetch_add(1);
+  shared(isr.busy_cnt).fetch_add(1);
+  const DateTime enter = now_local();
+  shared(isr.enter_isr_time).store(enter);
+  TFunctionOneArgCall routine = shared(isr.func_ptr).load();
+  shared(isr.rslt).store((routine ? routine : pinwork_Dummy_INT)(gpio));
+  shared(isr.last_isr_servicetime).store(MillisBetween(now_local(), enter));
+  shared(isr.busy_cnt).fetch_sub(1);
+}
+
+int32_t leave(const char* line, int32_t result) {
+  bus::put_line(line);
+  std::fflush(stdout);
+  return result;
+}
+
+}  // namespace
+
+namespace bus {
+
+void stop_interrupt_threads() {
+  std::map<isr_t*, Service> stopping;
+  {
+    std::lock_guard lock(services().mutex);
+    for (auto it = services().by_record.begin(); it != services().by_record.end();) {
+      if (it->second.thread.get_id() == std::this_thread::get_id()) {
+        ++it;
+        continue;
+      }
+      stopping.insert(services().by_record.extract(it++));
+    }
+  }
+  for (auto& [isr, service] : stopping) {
+    shared(isr->int_enable).store(false);
+    shared(isr->run_flag).store(0);
+    wake(service.wake_fd);
+  }
+  for (auto& [isr, service] : stopping) finish(service);
+}
+
+}  // namespace bus
+
+int32_t pinwork_Dummy_INT(int32_t gpio) {
+  bus::put_line("pinwork_Dummy_INT fired for GPIO" + Num2Str(gpio));
+  return -1;
+}
+
+int32_t isr_handler(isr_t* isr) {
+  const int wake_fd = wake_descriptor(isr);
+  bus::put_line("## " + Num2Str(shared(isr->gpio).load()));
+  if (shared(isr->run_flag).load() != 1 || shared(isr->fd).load() < 0)
+    return leave("exiting isr_handler (flag)", 0);
+  bus::put_line("isr_handler running for GPIO" + Num2Str(shared(isr->gpio).load()));
+  // Standard input is watched for typed bytes until it ends. Without standard input,
+  // descriptor 0 may even be this record's own value file or wake descriptor.
+  bool watch_stdin = true;
+  char buffer[64];
+  for (;;) {
+    const int fd = shared(isr->fd).load();
+    if (fd == STDIN_FILENO || wake_fd == STDIN_FILENO) watch_stdin = false;
+    pollfd fds[3] = {{watch_stdin ? STDIN_FILENO : -1, POLLIN, 0},
+                     {fd, POLLPRI, 0},
+                     {wake_fd, POLLIN, 0}};
+    const int ready = os::poll(fds, 3, kPollTimeoutMs);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return leave("poll() failed!", -1);
+    }
+    if (ready == 0) bus::put_line("poll() timeout.");
+    if (fds[1].revents & POLLPRI) {
+      // Reading from the start takes the event; the bytes themselves do not matter.
+      os::lseek(fd, 0, SEEK_SET);
+      if (os::read(fd, buffer, sizeof buffer) == -1) return leave("read failed for interrupt", -1);
+      shared(isr->int_cnt_raw).fetch_add(1);
+      if (shared(isr->int_enable).load()) call_routine(*isr, shared(isr->gpio).load());
+    }
+    if (fds[0].revents & POLLIN) {
+      const ssize_t n = os::read(STDIN_FILENO, buffer, 1);
+      if (n == -1) return leave("read failed for stdin read", -1);
+      if (n == 0)
+        watch_stdin = false;
+      else
+        bus::put_line("poll() stdin read 0x" + Num2Hex(static_cast<uint8_t>(buffer[0]), 2));
+    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      watch_stdin = false;
+    }
+    // A release wakes the thread at once instead of letting it wait for the timeout;
+    // what it writes is the same.
+    if (fds[2].revents & POLLIN) {
+      clear_wake(wake_fd);
+      if (shared(isr->run_flag).load() == 0) bus::put_line("poll() timeout.");
+    }
+    if ((ready == 0 || (fds[2].revents & POLLIN)) && shared(isr->run_flag).load() == 0)
+      return leave("exiting isr_handler (timeout)", 0);
+    std::fflush(stdout);
+  }
+}
+
+int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine, bool rising_edge,
+                     t_port_dir direction) {
+  // One thread per record: a thread still serving it (a misuse) is stopped first.
+  stop_service(isr);
+  isr.gpio = gpio;
+  isr.run_flag = 1;
+  isr.rslt = 0;
+  isr.rising_edge = rising_edge;
+  isr.int_enable = false;
+  isr.fd = -1;
+  isr.int_cnt = 0;
+  isr.int_cnt_raw = 0;
+  isr.busy_cnt = 0;
+  isr.func_ptr = pinwork_Dummy_INT;
+  isr.last_isr_servicetime = 0;
+  isr.enter_isr_time = now_local();
+  int32_t result = -1;
+  // Numbers above the SoC's last pin are refused like negative ones: in sysfs they could
+  // name another chip's line.
+  if (gpio >= 0 && gpio <= bus::kLastGpio) {
+    gpio_set_INPUT(gpio);
+    if (rising_edge)
+      gpio_set_edge_rising(gpio, true);
+    else
+      gpio_set_edge_falling(gpio, true);
+    if (gpio_OpenFile(isr, direction) != 0) {
+      bus::put_line("Could not install INT for GPIO" + Num2Str(gpio));
+    } else {
+      if (routine) {
+        isr.func_ptr = routine;
+        bus::put_line("Int routine installed for GPIO" + Num2Str(gpio));
+      }
+      if (start_service(isr))
+        result = 0;
+      else
+        LOG_Line(Log_ERROR, "gpio_set_int: no service thread for GPIO" + Num2Str(gpio));
+    }
+  }
+  if (result != 0) bus::put_line("gpio_set_int error " + Num2Str(result));
+  return result;
+}
+
+void gpio_int_enable(isr_t& isr) { shared(isr.int_enable).store(true); }
+
+void gpio_int_disable(isr_t& isr) {
+  shared(isr.int_enable).store(false);
+  bus::put_line("int Disable " + Num2Str(isr.gpio));
+}
+
+int32_t gpio_int_release(isr_t& isr) {
+  shared(isr.run_flag).store(0);
+  shared(isr.int_enable).store(false);
+  stop_service(isr);
+  const int32_t gpio = isr.gpio;
+  gpio_set_edge_rising(gpio, false);
+  gpio_set_edge_falling(gpio, false);
+  const int fd = shared(isr.fd).load();
+  if (fd >= 0) {
+    os::close(fd);
+    shared(isr.fd).store(-1);
+    if (gpio >= 0 && gpio <= bus::kLastGpio)
+      gpio_sysfs_write("/sys/class/gpio/unexport", std::to_string(gpio + bus::sysfs_gpio_base()));
+  }
+  return 0;
+}
+
+bool gpio_int_active(const isr_t& isr) { return shared(const_cast<int32_t&>(isr.fd)).load() >= 0; }
+
+}  // namespace pinwork

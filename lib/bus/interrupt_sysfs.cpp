@@ -1,0 +1,77 @@
+#include "bus/interrupt_sysfs.hpp"
+
+#include <fcntl.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "bus/interrupt_output.hpp"
+#include "platform/os.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork {
+
+namespace bus {
+
+constexpr const char* kGpioRoot = "/sys/class/gpio";
+constexpr size_t kSysfsDataMax = 128;
+
+int32_t sysfs_gpio_base() {
+  for (const std::string& name : os::list_dir(kGpioRoot)) {
+    if (!name.starts_with("gpiochip")) continue;
+    const std::string chip = std::string(kGpioRoot) + "/" + name;
+    std::string label, base_text;
+    if (!os::read_file(chip + "/label", label)) continue;
+    // Older kernels named the controller after the BCM2708 platform.
+    if (label.find("bcm2835") == std::string::npos && label.find("bcm2708") == std::string::npos)
+      continue;
+    int32_t base;
+    if (os::read_file(chip + "/base", base_text) && !base_text.empty() &&
+        Str2Num(Select_Item(base_text, "\n", "", 1), base) && base >= 0)
+      return base;
+  }
+  return 0;
+}
+
+std::string sysfs_pin_dir(int32_t gpio, int32_t base) {
+  return std::string(kGpioRoot) + "/gpio" + std::to_string(int64_t{gpio} + base);
+}
+
+}  // namespace bus
+
+int32_t gpio_sysfs_write(const std::string& path, const std::string& data) {
+  if (data.size() > bus::kSysfsDataMax) return -1;
+  char buffer[bus::kSysfsDataMax];
+  std::memcpy(buffer, data.data(), data.size());
+  int fd = os::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -2;
+  ssize_t written = os::write(fd, buffer, data.size());
+  int32_t result = written == static_cast<ssize_t>(data.size()) ? 0 : static_cast<int32_t>(written);
+  os::close(fd);
+  return result;
+}
+
+int32_t gpio_OpenFile(isr_t& isr, t_port_dir direction) {
+  const int32_t gpio = isr.gpio;
+  bus::put_line("gpio_OpenFile");
+  // A number outside the SoC's pins could name another chip's line in sysfs.
+  if (gpio < 0 || gpio > bus::kLastGpio) return isr.fd < 0 ? -1 : 0;
+  const int32_t base = bus::sysfs_gpio_base();
+  const std::string pin_dir = bus::sysfs_pin_dir(gpio, base);
+  const std::string edge = isr.rising_edge ? "rising" : "falling";
+  if (gpio_sysfs_write(std::string(bus::kGpioRoot) + "/export", std::to_string(int64_t{gpio} + base)) == 0 &&
+      gpio_sysfs_write(pin_dir + "/direction", direction == OUTPUT ? "out" : "in") == 0)
+    gpio_sysfs_write(pin_dir + "/edge", edge);
+  const std::string value = pin_dir + "/value";
+  if (os::exists(value)) {
+    int fd = os::open(value.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A freshly opened value file reports an event until its first read; take it here
+    // so the service thread sees only edges that come after the install.
+    char discard[8];
+    if (fd >= 0) os::read(fd, discard, sizeof discard);
+    std::atomic_ref(isr.fd).store(fd);
+  }
+  return isr.fd < 0 ? -1 : 0;
+}
+
+}  // namespace pinwork

@@ -1,0 +1,19 @@
+#pragma once
+
+// The sysfs GPIO files of one pin. Current kernels number the SoC's pins from the base
+// of its gpiochip (512 or a dynamic number) instead of 0, so the file names and the
+// numbers written to export/unexport use that offset; messages keep the GPIO number.
+
+#include <cstdint>
+#include <string>
+
+namespace pinwork::bus {
+
+inline constexpr int32_t kLastGpio = 53;
+
+// The SoC's gpiochip base, 0 when no chip names the BCM2835 pin controller.
+int32_t sysfs_gpio_base();
+// "/sys/class/gpio/gpio" and the pin's sysfs number.
+std::string sysfs_pin_dir(int32_t gpio, int32_t base);
+
+}  // namespace pinwork::bus

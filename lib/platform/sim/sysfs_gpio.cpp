@@ -1,0 +1,301 @@
+#include "platform/sim/sysfs_gpio.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/regs.hpp"
+
+namespace pinwork::sim {
+
+namespace {
+
+// Register word indexes of the output latch, as the kernel's pin controller uses them.
+constexpr uint32_t kGpset0 = 7;
+constexpr uint32_t kGpclr0 = 10;
+constexpr uint32_t kOutputCode = 1;
+
+// sysfs compares attribute words ignoring one trailing line feed.
+std::string word_of(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// A whole number in C notation (0x.., 0..), as the kernel parses export and value writes.
+bool parse_number(const std::string& text, long& value) {
+  std::string word = word_of(text);
+  if (word.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(word.c_str(), &end, 0);
+  return errno == 0 && *end == '\0';
+}
+
+ssize_t read_text(const std::string& text, OpenFile& file, void* buf, size_t count) {
+  if (file.position >= static_cast<off_t>(text.size())) return 0;
+  size_t n = std::min(count, text.size() - static_cast<size_t>(file.position));
+  std::memcpy(buf, text.data() + file.position, n);
+  file.position += static_cast<off_t>(n);
+  return static_cast<ssize_t>(n);
+}
+
+class ExportNode : public Node {
+ public:
+  ExportNode(std::shared_ptr<SysfsGpio> tree, bool do_export)
+      : tree_(std::move(tree)), export_(do_export) {}
+  ssize_t read(OpenFile&, void*, size_t) override { return -EIO; }  // write-only files
+  ssize_t write(OpenFile& file, const void* buf, size_t count) override {
+    std::string text(static_cast<const char*>(buf), count);
+    tree_->record_write(file.path, text);
+    return tree_->export_pin(text, export_);
+  }
+
+ private:
+  std::shared_ptr<SysfsGpio> tree_;
+  bool export_;
+};
+
+class AttributeNode : public Node {
+ public:
+  AttributeNode(std::shared_ptr<SysfsGpio> tree, unsigned gpio, std::string attribute)
+      : tree_(std::move(tree)), gpio_(gpio), attribute_(std::move(attribute)) {}
+  int opened(OpenFile& file) override {
+    return attribute_ == "value" ? tree_->open_value(gpio_, file) : 0;
+  }
+  void closed(OpenFile& file) override {
+    if (attribute_ == "value") tree_->close_value(file);
+  }
+  ssize_t read(OpenFile& file, void* buf, size_t count) override {
+    return tree_->read_attribute(gpio_, attribute_, file, buf, count);
+  }
+  ssize_t write(OpenFile& file, const void* buf, size_t count) override {
+    std::string text(static_cast<const char*>(buf), count);
+    tree_->record_write(file.path, text);
+    return tree_->write_attribute(gpio_, attribute_, text);
+  }
+  short ready(OpenFile& file, short events) override {
+    return attribute_ == "value" ? tree_->value_ready(file, events) : Node::ready(file, events);
+  }
+
+ private:
+  std::shared_ptr<SysfsGpio> tree_;
+  unsigned gpio_;
+  std::string attribute_;
+};
+
+}  // namespace
+
+void SysfsGpio::install() {
+  auto self = shared_from_this();
+  board_.add_node(std::string(kRoot) + "/export", std::make_shared<ExportNode>(self, true));
+  board_.add_node(std::string(kRoot) + "/unexport", std::make_shared<ExportNode>(self, false));
+  add_chip_nodes();
+  board_.add_resolver(std::string(kRoot) + "/gpio",
+                      [self](const std::string& path) { return self->resolve(path); });
+  if (GpioBlock* gpio = block())
+    gpio->add_listener([self](const sim::Edge& edge) { self->on_level(edge); });
+}
+
+void SysfsGpio::add_chip_nodes() {
+  const std::string chip = std::string(kRoot) + "/gpiochip" + std::to_string(base_);
+  board_.add_node(chip + "/base", std::make_shared<TextNode>(std::to_string(base_) + "\n"));
+  board_.add_node(chip + "/label", std::make_shared<TextNode>(std::string(kChipLabel) + "\n"));
+  board_.add_node(chip + "/ngpio", std::make_shared<TextNode>(std::to_string(GpioBlock::kPins) + "\n"));
+}
+
+void SysfsGpio::set_base(int32_t base) {
+  const std::string chip = std::string(kRoot) + "/gpiochip" + std::to_string(base_);
+  for (const char* name : {"/base", "/label", "/ngpio"}) board_.remove_node(chip + name);
+  {
+    std::lock_guard lock(mutex_);
+    base_ = base;
+    for (auto& pin : pins_) pin.exported = false;
+  }
+  add_chip_nodes();
+}
+
+std::vector<std::string> SysfsGpio::writes() {
+  std::lock_guard lock(mutex_);
+  return writes_;
+}
+
+void SysfsGpio::clear_writes() {
+  std::lock_guard lock(mutex_);
+  writes_.clear();
+}
+
+void SysfsGpio::record_write(const std::string& path, const std::string& data) {
+  std::lock_guard lock(mutex_);
+  writes_.push_back(path + " " + data);
+}
+
+std::shared_ptr<Node> SysfsGpio::resolve(const std::string& path) {
+  // <root>/gpio<N> or <root>/gpio<N>/<attribute>, N being the pin's sysfs number
+  const std::string rest = path.substr(std::strlen(kRoot) + 5);
+  const auto slash = rest.find('/');
+  long number;
+  if (!parse_number(rest.substr(0, slash), number) || rest[0] < '0' || rest[0] > '9') return nullptr;
+  std::lock_guard lock(mutex_);
+  const long gpio = number - base_;
+  if (gpio < 0 || gpio >= static_cast<long>(GpioBlock::kPins) || !pins_[gpio].exported) return nullptr;
+  if (slash == std::string::npos || slash + 1 == rest.size()) return std::make_shared<Node>();
+  const std::string attribute = rest.substr(slash + 1);
+  if (attribute != "direction" && attribute != "edge" && attribute != "value") return nullptr;
+  return std::make_shared<AttributeNode>(shared_from_this(), static_cast<unsigned>(gpio), attribute);
+}
+
+ssize_t SysfsGpio::export_pin(const std::string& text, bool do_export) {
+  long number;
+  if (!parse_number(text, number)) return -EINVAL;
+  {
+    std::lock_guard lock(mutex_);
+    const long gpio = number - base_;
+    if (gpio < 0 || gpio >= static_cast<long>(GpioBlock::kPins)) return -EINVAL;
+    Pin& pin = pins_[gpio];
+    if (do_export) {
+      if (pin.exported) return -EBUSY;
+      pin.exported = true;
+      ++pin.generation;
+    } else {
+      if (!pin.exported) return -EINVAL;
+      pin.exported = false;
+    }
+    pin.trigger = Trigger::none;
+  }
+  // Files still open on an unexported pin report an error to their pollers.
+  if (!do_export) wake_pin(static_cast<unsigned>(number - base_));
+  return static_cast<ssize_t>(text.size());
+}
+
+ssize_t SysfsGpio::read_attribute(unsigned gpio, const std::string& attribute, OpenFile& file,
+                                  void* buf, size_t count) {
+  std::string text;
+  if (attribute == "edge") {
+    static constexpr const char* kNames[] = {"none", "rising", "falling", "both"};
+    std::lock_guard lock(mutex_);
+    text = std::string(kNames[static_cast<int>(pins_[gpio].trigger)]) + "\n";
+  } else {
+    GpioBlock* gpio_block = block();
+    if (attribute == "direction")
+      text = gpio_block && gpio_block->function(gpio) == kOutputCode ? "out\n" : "in\n";
+    else
+      text = gpio_block && gpio_block->level(gpio) ? "1\n" : "0\n";
+  }
+  if (attribute == "value") {
+    std::lock_guard lock(mutex_);
+    auto it = value_files_.find(&file);
+    if (it == value_files_.end() || !pins_[gpio].exported ||
+        it->second.generation != pins_[gpio].generation)
+      return -ENODEV;
+    it->second.seen = pins_[gpio].events;
+    it->second.read_once = true;
+  }
+  return read_text(text, file, buf, count);
+}
+
+ssize_t SysfsGpio::write_attribute(unsigned gpio, const std::string& attribute,
+                                   const std::string& text) {
+  const std::string word = word_of(text);
+  const auto size = static_cast<ssize_t>(text.size());
+  if (attribute == "edge") {
+    static const std::map<std::string, Trigger> kTriggers = {
+        {"none", Trigger::none}, {"rising", Trigger::rising},
+        {"falling", Trigger::falling}, {"both", Trigger::both}};
+    auto it = kTriggers.find(word);
+    if (it == kTriggers.end()) return -EINVAL;
+    std::lock_guard lock(mutex_);
+    pins_[gpio].trigger = it->second;
+    return size;
+  }
+  GpioBlock* gpio_block = block();
+  if (!gpio_block) return -EIO;
+  // The latch is set through the set and clear registers, as the kernel's driver does.
+  auto drive = [gpio_block, gpio](bool high) {
+    volatile uint32_t* word = gpio_block->words() + (high ? kGpset0 : kGpclr0) + gpio / 32;
+    reg_store(word, 1u << (gpio % 32));
+  };
+  if (attribute == "direction") {
+    if (word == "in") {
+      gpio_block->set_function(gpio, 0);
+    } else if (word == "out" || word == "low" || word == "high") {
+      drive(word == "high");
+      gpio_block->set_function(gpio, kOutputCode);
+    } else {
+      return -EINVAL;
+    }
+    return size;
+  }
+  long level;
+  if (!parse_number(text, level)) return -EINVAL;
+  if (gpio_block->function(gpio) != kOutputCode) return -EPERM;
+  drive(level != 0);
+  return size;
+}
+
+int SysfsGpio::open_value(unsigned gpio, OpenFile& file) {
+  std::lock_guard lock(mutex_);
+  if (!pins_[gpio].exported) return -ENOENT;
+  value_files_[&file] = {gpio, pins_[gpio].generation, pins_[gpio].events, false};
+  return 0;
+}
+
+void SysfsGpio::close_value(OpenFile& file) {
+  std::lock_guard lock(mutex_);
+  value_files_.erase(&file);
+}
+
+short SysfsGpio::value_ready(OpenFile& file, short events) {
+  std::lock_guard lock(mutex_);
+  short ready = events & (POLLIN | POLLOUT);
+  auto it = value_files_.find(&file);
+  if (it == value_files_.end()) return ready | POLLERR;
+  const Pin& pin = pins_[it->second.gpio];
+  const bool stale = !pin.exported || it->second.generation != pin.generation;
+  if (stale || !it->second.read_once || it->second.seen != pin.events)
+    ready |= (events & POLLPRI) | POLLERR;
+  return ready;
+}
+
+void SysfsGpio::on_level(const sim::Edge& edge) {
+  {
+    std::lock_guard lock(mutex_);
+    if (edge.gpio >= GpioBlock::kPins) return;
+    Pin& pin = pins_[edge.gpio];
+    const bool matches = pin.trigger == Trigger::both ||
+                         (pin.trigger == Trigger::rising && edge.level) ||
+                         (pin.trigger == Trigger::falling && !edge.level);
+    if (!pin.exported || !matches) return;
+    ++pin.events;
+  }
+  wake_pin(edge.gpio);
+}
+
+void SysfsGpio::wake_pin(unsigned gpio) {
+  // Under the lock, so a file being closed is never woken after its descriptor went away.
+  std::lock_guard lock(mutex_);
+  for (const auto& [file, value] : value_files_)
+    if (value.gpio == gpio) file->wake();
+}
+
+void install_sysfs_gpio(Board& board) {
+  auto tree = std::make_shared<SysfsGpio>(board);
+  board.add_model("sysfs_gpio", tree);
+  tree->install();
+}
+
+void set_sysfs_gpio_base(int32_t base) {
+  if (Board* board = current())
+    if (auto* tree = board->model<SysfsGpio>("sysfs_gpio")) tree->set_base(base);
+}
+
+std::vector<std::string> sysfs_gpio_writes() {
+  Board* board = current();
+  auto* tree = board ? board->model<SysfsGpio>("sysfs_gpio") : nullptr;
+  return tree ? tree->writes() : std::vector<std::string>{};
+}
+
+void clear_sysfs_gpio_writes() {
+  if (Board* board = current())
+    if (auto* tree = board->model<SysfsGpio>("sysfs_gpio")) tree->clear_writes();
+}
+
+}  // namespace pinwork::sim

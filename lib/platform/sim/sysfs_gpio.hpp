@@ -1,0 +1,77 @@
+#pragma once
+
+// The simulated kernel's sysfs GPIO tree under /sys/class/gpio: export and unexport,
+// and per exported pin its direction, edge and value files. Direction writes set the
+// pin's function in the GPIO block as the kernel's pin controller does; a level change
+// that matches the pin's edge setting flags its value files, so a poll() for POLLPRI
+// wakes until the file is read.
+
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/sim/board.hpp"
+#include "platform/sim/gpio_block.hpp"
+
+namespace pinwork::sim {
+
+class SysfsGpio : public std::enable_shared_from_this<SysfsGpio> {
+ public:
+  static constexpr const char* kRoot = "/sys/class/gpio";
+  static constexpr const char* kChipLabel = "pinctrl-bcm2835";
+
+  explicit SysfsGpio(Board& board) : board_(board) {}
+
+  // Adds the tree's nodes and starts listening to the GPIO block.
+  void install();
+  // Moves the SoC's chip to another sysfs number; pins exported before are dropped.
+  void set_base(int32_t base);
+
+  std::vector<std::string> writes();
+  void clear_writes();
+
+  // Entry points of the tree's nodes; results are counts or -errno.
+  std::shared_ptr<Node> resolve(const std::string& path);
+  ssize_t export_pin(const std::string& text, bool do_export);
+  ssize_t read_attribute(unsigned gpio, const std::string& attribute, OpenFile& file, void* buf,
+                         size_t count);
+  ssize_t write_attribute(unsigned gpio, const std::string& attribute, const std::string& text);
+  void record_write(const std::string& path, const std::string& data);
+  int open_value(unsigned gpio, OpenFile& file);
+  void close_value(OpenFile& file);
+  short value_ready(OpenFile& file, short events);
+
+ private:
+  enum class Trigger { none, rising, falling, both };
+  struct Pin {
+    bool exported = false;
+    Trigger trigger = Trigger::none;
+    uint64_t events = 0;     // edges that matched the edge setting
+    uint64_t generation = 0;  // counts exports, so files of an earlier export go stale
+  };
+  struct ValueFile {
+    unsigned gpio;
+    uint64_t generation;
+    uint64_t seen;  // events taken by the last read
+    bool read_once;  // a file never read reports an event, as the kernel's do
+  };
+
+  void on_level(const sim::Edge& edge);
+  void wake_pin(unsigned gpio);
+  GpioBlock* block() { return board_.model<GpioBlock>("gpio"); }
+  void add_chip_nodes();
+
+  Board& board_;
+  std::mutex mutex_;
+  int32_t base_ = 0;
+  std::array<Pin, GpioBlock::kPins> pins_{};
+  std::map<OpenFile*, ValueFile> value_files_;
+  std::vector<std::string> writes_;
+};
+
+void install_sysfs_gpio(Board& board);
+
+}  // namespace pinwork::sim

@@ -1,0 +1,305 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "bus/interrupt_fixture.hpp"
+
+namespace pinwork::irqtest {
+namespace {
+
+std::atomic<int> g_routine_calls{0};
+
+int32_t counting_isr(int32_t gpio) {
+  g_routine_calls.fetch_add(1);
+  return gpio * 10;
+}
+
+using InterruptInstall = InterruptTest;
+using InterruptService = InterruptTest;
+using InterruptRelease = InterruptTest;
+
+TEST_F(InterruptInstall, WritesExportDirectionEdgeAndStartsThread) {
+  struct Case {
+    t_port_dir direction;
+    bool rising;
+    const char* direction_word;
+    uint8_t function;
+  };
+  for (const Case& c : {Case{OUTPUT, true, "out", 1}, Case{INPUT, false, "in", 0},
+                        Case{ALT0, true, "in", 0}, Case{PWMHW, true, "in", 0}}) {
+    SCOPED_TRACE(c.direction_word);
+    sim::clear_sysfs_gpio_writes();
+    StdoutFile out;
+    isr_t isr;
+    isr.gpio = 7;  // overwritten by the install
+    ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, c.rising, c.direction), 0);
+    EXPECT_EQ(isr.gpio, 20);
+    EXPECT_EQ(isr.rising_edge, c.rising);
+    EXPECT_TRUE(gpio_int_active(isr));
+    EXPECT_FALSE(isr.int_enable);
+    EXPECT_EQ(isr.func_ptr, counting_isr);
+    EXPECT_NE(isr.ThreadID, 0u);
+    EXPECT_EQ(sim::sysfs_gpio_writes(),
+              (std::vector<std::string>{"/sys/class/gpio/export 20",
+                                        std::string("/sys/class/gpio/gpio20/direction ") + c.direction_word,
+                                        std::string("/sys/class/gpio/gpio20/edge ") +
+                                            (c.rising ? "rising" : "falling")}));
+    EXPECT_EQ(gpio_get_FSEL(20), c.function);
+    ASSERT_TRUE(eventually([&] { return out.count("isr_handler running for GPIO20") == 1; }));
+    gpio_int_release(isr);
+    const auto lines = out.lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "gpio_OpenFile");
+    EXPECT_EQ(lines[1], "Int routine installed for GPIO20");
+    EXPECT_EQ(out.count("## 20"), 1u);
+  }
+}
+
+TEST_F(InterruptInstall, RefusesPinsOutsideTheSoc) {
+  for (int32_t gpio : {-1, -53, 54, 1000}) {
+    SCOPED_TRACE(gpio);
+    StdoutFile out;
+    isr_t isr;
+    EXPECT_EQ(gpio_set_int(isr, gpio, counting_isr, true, OUTPUT), -1);
+    EXPECT_EQ(out.lines(), std::vector<std::string>{"gpio_set_int error -1"});
+    EXPECT_FALSE(gpio_int_active(isr));
+    EXPECT_EQ(isr.ThreadID, 0u);
+    EXPECT_EQ(gpio_int_release(isr), 0);
+  }
+  EXPECT_TRUE(sim::sysfs_gpio_writes().empty());
+}
+
+TEST_F(InterruptInstall, MissingValueFileFailsAndReleaseLeavesSysfsAlone) {
+  sim::set_missing("/sys/class/gpio/gpio20/value", true);
+  StdoutFile out;
+  isr_t isr;
+  EXPECT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), -1);
+  EXPECT_EQ(out.lines(), (std::vector<std::string>{"gpio_OpenFile", "Could not install INT for GPIO20",
+                                                   "gpio_set_int error -1"}));
+  EXPECT_EQ(isr.fd, -1);
+  EXPECT_EQ(isr.ThreadID, 0u);
+  sim::clear_sysfs_gpio_writes();
+  EXPECT_EQ(gpio_int_release(isr), 0);
+  EXPECT_EQ(gpio_int_release(isr), 0);
+  EXPECT_TRUE(sim::sysfs_gpio_writes().empty());
+}
+
+TEST_F(InterruptInstall, AlreadyExportedPinKeepsItsSettings) {
+  ASSERT_EQ(gpio_sysfs_write("/sys/class/gpio/export", "21"), 0);
+  sim::clear_sysfs_gpio_writes();
+  StdoutFile out;
+  isr_t isr;
+  EXPECT_EQ(gpio_set_int(isr, 21, counting_isr, true, OUTPUT), 0);
+  // The export write fails, so neither direction nor edge is written.
+  EXPECT_EQ(sim::sysfs_gpio_writes(), std::vector<std::string>{"/sys/class/gpio/export 21"});
+  gpio_int_release(isr);
+}
+
+TEST_F(InterruptInstall, ShiftedChipBaseNumbersSysfsButNotTheRoutine) {
+  sim::set_sysfs_gpio_base(512);
+  StdoutFile out;
+  isr_t isr;
+  g_routine_calls = 0;
+  ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
+  EXPECT_EQ(sim::sysfs_gpio_writes(),
+            (std::vector<std::string>{"/sys/class/gpio/export 532", "/sys/class/gpio/gpio532/direction out",
+                                      "/sys/class/gpio/gpio532/edge rising"}));
+  gpio_int_enable(isr);
+  gpio_write_pin(20, true);
+  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
+  EXPECT_EQ(load(isr.rslt), 200);
+  gpio_int_disable(isr);
+  gpio_int_release(isr);
+  EXPECT_EQ(sim::sysfs_gpio_writes().back(), "/sys/class/gpio/unexport 532");
+  EXPECT_EQ(out.count("int Disable 20"), 1u);
+}
+
+TEST_F(InterruptService, CountsEdgesWhileDisabledWithoutCallingTheRoutine) {
+  StdoutFile out;
+  isr_t isr;
+  g_routine_calls = 0;
+  ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
+  for (int i = 0; i < 3; ++i) {
+    gpio_write_pin(20, true);
+    ASSERT_TRUE(eventually([&] { return load(isr.int_cnt_raw) == uint32_t(i + 1); }));
+    gpio_write_pin(20, false);
+  }
+  gpio_int_enable(isr);
+  gpio_write_pin(20, true);
+  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
+  EXPECT_EQ(load(isr.int_cnt_raw), 4u);
+  EXPECT_EQ(load(isr.rslt), 200);
+  gpio_write_pin(20, false);  // a falling edge is not watched
+  gpio_int_disable(isr);
+  gpio_write_pin(20, true);
+  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt_raw) == 5; }));
+  gpio_int_release(isr);
+  EXPECT_EQ(load(isr.int_cnt), 1u);
+  EXPECT_EQ(g_routine_calls.load(), 1);
+  EXPECT_EQ(load(isr.busy_cnt), 0);
+}
+
+TEST_F(InterruptService, FallingEdgeCallsOnlyOnTheWayDown) {
+  isr_t isr;
+  g_routine_calls = 0;
+  StdoutFile out;
+  ASSERT_EQ(gpio_set_int(isr, 5, counting_isr, false, OUTPUT), 0);
+  gpio_int_enable(isr);
+  gpio_write_pin(5, true);
+  gpio_write_pin(5, false);
+  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
+  gpio_write_pin(5, true);
+  gpio_write_pin(5, false);
+  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 2; }));
+  gpio_int_release(isr);
+  EXPECT_EQ(load(isr.int_cnt_raw), 2u);
+}
+
+TEST_F(InterruptService, InputDrivenFromOutsideInterruptsLikeAStore) {
+  StdoutFile out;
+  isr_t isr;
+  ASSERT_EQ(gpio_set_int(isr, 22, counting_isr, true, INPUT), 0);
+  EXPECT_EQ(sim::pin_function(22), 0u);
+  gpio_int_enable(isr);
+  sim::set_input(22, true);
+  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
+  EXPECT_EQ(load(isr.rslt), 220);
+  sim::set_input(22, false);
+  gpio_write_pin(22, true);  // an input ignores its output latch
+  sim::set_input(22, true);
+  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 2; }));
+  gpio_int_release(isr);
+  EXPECT_EQ(load(isr.int_cnt_raw), 2u);
+}
+
+TEST_F(InterruptService, EmptyRoutineRunsTheDummy) {
+  StdoutFile out;
+  isr_t isr;
+  ASSERT_EQ(gpio_set_int(isr, 20, nullptr, true, OUTPUT), 0);
+  EXPECT_EQ(out.count("Int routine installed for GPIO20"), 0u);
+  EXPECT_EQ(isr.func_ptr, pinwork_Dummy_INT);
+  gpio_int_enable(isr);
+  gpio_write_pin(20, true);
+  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
+  gpio_int_release(isr);
+  EXPECT_EQ(isr.rslt, -1);
+  EXPECT_EQ(out.count("pinwork_Dummy_INT fired for GPIO20"), 1u);
+}
+
+TEST_F(InterruptService, ReportsATypedByte) {
+  int typed[2];
+  ASSERT_EQ(::pipe(typed), 0);
+  const int saved_stdin = ::dup(STDIN_FILENO);
+  ::dup2(typed[0], STDIN_FILENO);
+  StdoutFile out;
+  isr_t isr;
+  ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
+  ASSERT_EQ(::write(typed[1], "\nA", 2), 2);
+  EXPECT_TRUE(eventually([&] { return out.count("poll() stdin read 0x41") == 1; }));
+  EXPECT_EQ(out.count("poll() stdin read 0x0A"), 1u);
+  gpio_int_release(isr);
+  ::dup2(saved_stdin, STDIN_FILENO);
+  for (int fd : {saved_stdin, typed[0], typed[1]}) ::close(fd);
+}
+
+// At end of file (a null device, a closed descriptor, a hung-up pipe) standard input
+// is no longer watched: the thread blocks, so its poll times out, and edges still come.
+TEST_F(InterruptService, StandardInputAtEndOfFileIsDropped) {
+  enum class Stdin { null_device, closed, hung_up };
+  for (Stdin kind : {Stdin::null_device, Stdin::closed, Stdin::hung_up}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    StdoutFile out;
+    const int saved_stdin = ::dup(STDIN_FILENO);
+    if (kind == Stdin::null_device) {
+      int null = ::open("/dev/null", O_RDONLY);
+      ::dup2(null, STDIN_FILENO);
+      ::close(null);
+    } else if (kind == Stdin::closed) {
+      ::close(STDIN_FILENO);
+    } else {
+      int pipe_fds[2];
+      ASSERT_EQ(::pipe(pipe_fds), 0);
+      ::dup2(pipe_fds[0], STDIN_FILENO);
+      ::close(pipe_fds[0]);
+      ::close(pipe_fds[1]);
+    }
+    isr_t isr;
+    g_routine_calls = 0;
+    ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
+    gpio_int_enable(isr);
+    EXPECT_TRUE(eventually([&] { return out.count("poll() timeout.") >= 1; }));
+    gpio_write_pin(20, true);
+    EXPECT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
+    gpio_write_pin(20, false);
+    gpio_int_release(isr);
+    ::dup2(saved_stdin, STDIN_FILENO);
+    ::close(saved_stdin);
+    EXPECT_EQ(out.text().find("stdin read"), std::string::npos);
+  }
+}
+
+TEST_F(InterruptService, LosingTheValueFileEndsTheThread) {
+  StdoutFile out;
+  isr_t isr;
+  ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
+  // Someone else (the set-up script, say) unexports the pin under the thread.
+  ASSERT_EQ(gpio_sysfs_write("/sys/class/gpio/unexport", "20"), 0);
+  ASSERT_TRUE(eventually([&] { return out.count("read failed for interrupt") == 1; }));
+  EXPECT_TRUE(gpio_int_active(isr));
+  sim::clear_sysfs_gpio_writes();
+  EXPECT_EQ(gpio_int_release(isr), 0);
+  EXPECT_FALSE(gpio_int_active(isr));
+  EXPECT_EQ(sim::sysfs_gpio_writes(), std::vector<std::string>{"/sys/class/gpio/unexport 20"});
+}
+
+TEST_F(InterruptService, ThreadAskedToStopBeforeItRunsLeavesAtOnce) {
+  StdoutFile out;
+  isr_t isr;
+  isr.gpio = 4;
+  isr.run_flag = 0;
+  EXPECT_EQ(isr_handler(&isr), 0);
+  EXPECT_EQ(out.lines(), (std::vector<std::string>{"## 4", "exiting isr_handler (flag)"}));
+}
+
+TEST_F(InterruptRelease, EndsTheThreadBeforeReturning) {
+  StdoutFile out;
+  isr_t isr;
+  ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
+  ASSERT_TRUE(eventually([&] { return out.count("isr_handler running for GPIO20") == 1; }));
+  sim::clear_sysfs_gpio_writes();
+  EXPECT_EQ(gpio_int_release(isr), 0);
+  // Joined: the thread's last lines are there the moment the release returns.
+  const auto lines = out.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "poll() timeout.");
+  EXPECT_EQ(lines.back(), "exiting isr_handler (timeout)");
+  EXPECT_FALSE(gpio_int_active(isr));
+  EXPECT_EQ(isr.run_flag, 0);
+  EXPECT_EQ(sim::sysfs_gpio_writes(), std::vector<std::string>{"/sys/class/gpio/unexport 20"});
+  EXPECT_EQ(gpio_int_release(isr), 0);
+  EXPECT_EQ(sim::sysfs_gpio_writes().size(), 1u);
+  EXPECT_EQ(out.count("exiting isr_handler (timeout)"), 1u);
+
+  // The record serves again after its release.
+  ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
+  gpio_int_enable(isr);
+  gpio_write_pin(20, true);
+  EXPECT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
+  gpio_int_release(isr);
+}
+
+TEST_F(InterruptRelease, LibraryExitStopsRunningThreads) {
+  StdoutFile out;
+  isr_t first, second;
+  ASSERT_EQ(gpio_set_int(first, 20, counting_isr, true, OUTPUT), 0);
+  ASSERT_EQ(gpio_set_int(second, 21, counting_isr, true, OUTPUT), 0);
+  ASSERT_TRUE(sim::restart("pi2b"));
+  EXPECT_EQ(out.count("exiting isr_handler (timeout)"), 2u);
+  // Released afterwards, as a window torn down late would do: nothing hangs.
+  EXPECT_EQ(gpio_int_release(first), 0);
+  EXPECT_EQ(gpio_int_release(second), 0);
+}
+
+}  // namespace
+}  // namespace pinwork::irqtest
