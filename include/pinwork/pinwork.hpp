@@ -11,6 +11,8 @@
 #include <pinwork/time.hpp>
 #include <pinwork/shell.hpp>
 #include <pinwork/board.hpp>
+#include <pinwork/pid.hpp>
+#include <pinwork/morse.hpp>
 #undef PINWORK_INSIDE_UMBRELLA
 
 namespace pinwork::detail {
