@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build demo check check-normal check-asan check-tsan clean
+.PHONY: all deps build demo check check-normal check-asan check-tsan check-armhf check-fuzz fuzz clean
 
 all: build
 
@@ -16,7 +16,7 @@ build: deps
 demo: build
 	PINWORK_SIM=pi2b build/examples/pinwork-board-info
 
-check: deps check-normal check-asan check-tsan
+check: deps check-normal check-asan check-tsan check-armhf check-fuzz
 
 check-normal:
 	scripts/run-suite build
@@ -27,5 +27,15 @@ check-asan:
 check-tsan:
 	scripts/run-suite build-tsan -DPINWORK_SANITIZE=thread
 
+# The unit suite built for the boards' processor, run under user-mode emulation.
+check-armhf:
+	scripts/run-suite build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake
+
+check-fuzz:
+	scripts/run-fuzz 10
+
+fuzz: deps
+	scripts/run-fuzz 60
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-armhf build-fuzz

@@ -7,6 +7,11 @@ if(PINWORK_SANITIZE STREQUAL "address")
 elseif(PINWORK_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+elseif(PINWORK_SANITIZE STREQUAL "fuzzer")
+  # Coverage for libFuzzer everywhere; the fuzz targets add the fuzzer's own main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 elseif(NOT PINWORK_SANITIZE STREQUAL "")
-  message(FATAL_ERROR "PINWORK_SANITIZE must be empty, 'address' or 'thread'")
+  message(FATAL_ERROR "PINWORK_SANITIZE must be empty, 'address', 'thread' or 'fuzzer'")
 endif()
