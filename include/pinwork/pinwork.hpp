@@ -11,6 +11,14 @@
 #include <pinwork/time.hpp>
 #include <pinwork/shell.hpp>
 #include <pinwork/board.hpp>
+#include <pinwork/gpio.hpp>
+#include <pinwork/pwm.hpp>
+#include <pinwork/gpio_show.hpp>
+#include <pinwork/pty.hpp>
+#include <pinwork/isr.hpp>
+#include <pinwork/i2c.hpp>
+#include <pinwork/spi.hpp>
+#include <pinwork/rtc_usb.hpp>
 #include <pinwork/pid.hpp>
 #include <pinwork/morse.hpp>
 #undef PINWORK_INSIDE_UMBRELLA

@@ -3,6 +3,7 @@
 // The simulated board: a virtual Raspberry Pi behind the library's operating-system
 // seam, chosen at start with PINWORK_SIM=<board> or switched at run time from here.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,112 @@ PINWORK_API void restart(const BoardFiles& files);
 PINWORK_API void restart_host();
 /// Makes a board path (device node or kernel file) missing, or present again.
 PINWORK_API void set_missing(const std::string& path, bool missing);
+
+/// The three register pages behind /dev/mem.
+enum class Area { gpio, pwm, clock };
+
+/// One level change of a pin, as the GPIO block's edge recorder keeps it.
+struct Edge {
+  unsigned gpio;
+  bool level;
+  int64_t time_ns;  // CLOCK_MONOTONIC
+};
+
+/// Drives a GPIO from outside, as a switch or a device would; an output pin ignores it.
+PINWORK_API void set_input(unsigned gpio, bool level);
+/// Stops driving a GPIO from outside: its pull resistor decides its level again.
+PINWORK_API void release_input(unsigned gpio);
+/// The level of a GPIO (false without a board).
+PINWORK_API bool pin_level(unsigned gpio);
+/// The function-select code of a GPIO: 0 input, 1 output, 4 ALT0 ... 2 ALT5.
+PINWORK_API uint32_t pin_function(unsigned gpio);
+/// The pull resistor the GPPUD/GPPUDCLK sequence latched: 0 none, 1 down, 2 up.
+PINWORK_API uint32_t pin_pull(unsigned gpio);
+/// A word of a register page as the library would read it (0 without a board).
+PINWORK_API uint32_t register_word(Area area, uint32_t index);
+/// The physical page number the area sits at on the current board (0 without a board).
+PINWORK_API uint32_t register_page(Area area);
+/// Every recorded level change, oldest first (the latest million at most).
+PINWORK_API std::vector<Edge> edges();
+/// The recorded level changes of one GPIO, oldest first.
+PINWORK_API std::vector<Edge> edges(unsigned gpio);
+/// Forgets the recorded level changes.
+PINWORK_API void clear_edges();
+/// Makes mapping an area fail (or work again); stays on across restarts.
+PINWORK_API void fail_mapping(Area area, bool fail);
+/// Makes /dev/mem missing (or present again); stays on across restarts.
+PINWORK_API void fail_dev_mem(bool fail);
+
+// I2C buses /dev/i2c-0 and /dev/i2c-1. Every board starts with a register-file device
+// (a clock chip's 256 registers, auto-incrementing pointer) at 0x68 on both buses.
+
+/// Puts a register-file device at address on bus 0 or 1 (all registers 0).
+PINWORK_API void i2c_attach_register_file(int bus, uint16_t address);
+/// Removes the device at address: transfers to it fail as unanswered.
+PINWORK_API void i2c_detach(int bus, uint16_t address);
+/// The bytes of every write the device at address received, oldest first.
+PINWORK_API std::vector<std::string> i2c_frames(int bus, uint16_t address);
+/// Sets registers of a register-file device from first on.
+PINWORK_API void i2c_set_registers(int bus, uint16_t address, uint8_t first, const std::string& bytes);
+/// count registers of a register-file device from first on.
+PINWORK_API std::string i2c_registers(int bus, uint16_t address, uint8_t first, size_t count);
+/// At most limit bytes of each read or write reach the device (a short transfer); -1 lifts it.
+PINWORK_API void i2c_set_transfer_limit(int bus, uint16_t address, int limit);
+
+// SPI buses /dev/spidev0.0 and /dev/spidev0.1 (chip selects 0 and 1). A chip select
+// without a device model answers with the bytes it was sent.
+
+/// One transfer of a message as the chip saw it.
+struct SpiTransferRecord {
+  std::string sent;
+  std::string received;
+  uint32_t speed_hz = 0;
+  uint16_t delay_usecs = 0;
+  uint8_t bits_per_word = 0;
+};
+using SpiMessage = std::vector<SpiTransferRecord>;
+
+/// What a chip select was set to and every message it ran, oldest first.
+struct SpiBusState {
+  uint8_t mode = 0;
+  uint32_t max_speed_hz = 500000;
+  uint32_t mode_requests = 0;
+  uint32_t speed_requests = 0;
+  std::vector<SpiMessage> messages;
+};
+
+/// The state of a chip select (an empty state when the board has none).
+PINWORK_API SpiBusState spi_state(int chip_select);
+/// Forgets the recorded messages and request counts of a chip select.
+PINWORK_API void spi_clear(int chip_select);
+/// Bytes the loopback chip sends back instead of the echo, one per clocked byte.
+PINWORK_API void spi_queue_reply(int chip_select, const std::string& bytes);
+
+// The real-time clock /dev/rtc0 (also /dev/rtc): holds the time last set, it does not tick.
+
+/// The clock's fields in kernel terms: tm_year counts from 1900, tm_mon from 0.
+struct RtcFields {
+  int tm_sec = 0;
+  int tm_min = 0;
+  int tm_hour = 0;
+  int tm_mday = 1;
+  int tm_mon = 0;
+  int tm_year = 70;
+};
+/// Sets the clock.
+PINWORK_API void rtc_set(const RtcFields& fields);
+/// Reads the clock.
+PINWORK_API RtcFields rtc_get();
+
+// usbfs: /dev/bus/usb/001/001 (root hub), 001/002 (hub) and 001/005 (a serial adapter
+// whose device node is /dev/ttyUSB0). udevadm info --name=... --attribute-walk answers
+// for the device nodes the board knows.
+
+/// How often a usbfs node was reset.
+PINWORK_API int usb_reset_count(const std::string& usbfs_path);
+/// Adds a usbfs node.
+PINWORK_API void usb_add_node(const std::string& usbfs_path);
+/// What udevadm prints for a device name; an empty text makes it an unknown device.
+PINWORK_API void udevadm_set_walk(const std::string& device_name, const std::string& text);
 
 }  // namespace pinwork::sim

@@ -135,7 +135,7 @@ void* map_page(int fd, uint32_t page) {
   if (auto file = board_file(fd)) {
     sim::Board* board = sim::current();
     sim::RegisterBlock* block = board ? board->block_at_page(page) : nullptr;
-    if (!file->node || !block) {
+    if (!file->node || !block || !block->mappable()) {
       errno = EINVAL;
       return MAP_FAILED;
     }
@@ -154,6 +154,12 @@ bool exists(const std::string& path) {
   if (sim::Board* board = board_for(path)) return board->find(path) != nullptr;
   struct stat info;
   return ::stat(path.c_str(), &info) == 0;
+}
+
+bool link_exists(const std::string& path) {
+  if (sim::Board* board = board_for(path)) return board->find(path) != nullptr;
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
 }
 
 bool read_file(const std::string& path, std::string& content) {
@@ -175,6 +181,9 @@ int run(const std::vector<std::string>& argv, std::string& output) {
     errno = EINVAL;
     return -1;
   }
+  // A simulated board answers for its own tools, as the real board's would.
+  if (sim::Board* board = sim::current())
+    if (auto tool = board->tool(argv[0])) return W_EXITCODE(tool(argv, output) & 0xFF, 0);
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;

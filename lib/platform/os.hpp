@@ -29,12 +29,15 @@ int unmap_page(void* address);
 
 // True when something exists at path (device files included).
 bool exists(const std::string& path);
+// Like exists, but a symbolic link counts itself, also when its target is gone.
+bool link_exists(const std::string& path);
 // Reads a whole file; false with errno when it cannot be read.
 bool read_file(const std::string& path, std::string& content);
 
 // Runs argv[0] with its arguments (no shell unless argv names one); standard input is
 // empty, standard error goes to the null device, standard output is collected. Returns
-// the wait status, or -1 with errno when the program could not be started.
+// the wait status, or -1 with errno when the program could not be started. A simulated
+// board answers for the board tools it models (udevadm).
 int run(const std::vector<std::string>& argv, std::string& output);
 
 }  // namespace pinwork::os

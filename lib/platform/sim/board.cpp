@@ -104,6 +104,17 @@ void Board::set_missing(const std::string& path, bool missing) {
     missing_.erase(path);
 }
 
+void Board::add_tool(const std::string& program, Tool tool) {
+  std::lock_guard lock(mutex_);
+  tools_[program] = std::move(tool);
+}
+
+Board::Tool Board::tool(const std::string& program) {
+  std::lock_guard lock(mutex_);
+  auto it = tools_.find(program.substr(program.rfind('/') + 1));
+  return it == tools_.end() ? Tool{} : it->second;
+}
+
 std::shared_ptr<Node> Board::find(const std::string& path) {
   std::lock_guard lock(mutex_);
   if (missing_.count(path)) return nullptr;

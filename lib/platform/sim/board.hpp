@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <pinwork/sim.hpp>
 
@@ -65,6 +66,8 @@ class RegisterBlock {
  public:
   virtual ~RegisterBlock() = default;
   virtual void on_store(uint32_t index, uint32_t value) = 0;
+  // False makes mapping the page fail (a fault a test switched on).
+  virtual bool mappable() const { return true; }
   volatile uint32_t* words() { return page_; }
 
  private:
@@ -101,6 +104,13 @@ class Board {
     models_[key] = std::move(model);
   }
 
+  // A board tool answers a program the library runs (udevadm, ...) in place of the
+  // host's: it gets the arguments, fills the standard output and returns the exit code.
+  using Tool = std::function<int(const std::vector<std::string>& argv, std::string& output)>;
+  void add_tool(const std::string& program, Tool tool);
+  // The tool for argv[0] (matched by its file name), or an empty function.
+  Tool tool(const std::string& program);
+
   std::recursive_mutex& mutex() { return mutex_; }
 
  private:
@@ -110,6 +120,7 @@ class Board {
   std::map<uint32_t, RegisterBlock*> blocks_;
   std::set<std::string> missing_;
   std::map<std::string, std::shared_ptr<void>> models_;
+  std::map<std::string, Tool> tools_;
 };
 
 // The active board, or nullptr on the host's real operating system.

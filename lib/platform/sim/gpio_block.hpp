@@ -14,17 +14,16 @@
 
 namespace pinwork::sim {
 
-struct Edge {
-  unsigned gpio;
-  bool level;
-  int64_t time_ns;  // CLOCK_MONOTONIC
-};
+// Edge (gpio, level, CLOCK_MONOTONIC time in ns) is declared in <pinwork/sim.hpp>.
 
 class GpioBlock : public RegisterBlock {
  public:
   static constexpr unsigned kPins = 54;
 
+  GpioBlock();
+
   void on_store(uint32_t index, uint32_t value) override;
+  bool mappable() const override;
 
   // Drives a pin from outside (a test or a device model); an output pin ignores it.
   void set_input(unsigned gpio, bool level);
@@ -35,18 +34,44 @@ class GpioBlock : public RegisterBlock {
   uint32_t function(unsigned gpio);
   // Sets the function-select field as the kernel does when sysfs changes a direction.
   void set_function(unsigned gpio, uint32_t code);
+  // Pull resistor latched by the GPPUD/GPPUDCLK sequence: 0 none, 1 down, 2 up.
+  uint32_t pull(unsigned gpio);
 
   // Called for every level change of every pin, on the thread that caused it, with
   // the block's lock held: a listener must not call back into the block.
   using Listener = std::function<void(const Edge&)>;
   void add_listener(Listener listener);
 
+  // The recorded level changes, oldest first. The recorder keeps the latest
+  // kEdgeCapacity changes, so a long toggle run cannot eat the memory.
+  static constexpr size_t kEdgeCapacity = size_t{1} << 20;
   std::vector<Edge> edges();
   void clear_edges();
 
  private:
+  uint32_t word(uint32_t index) const;
+  void put(uint32_t index, uint32_t value);
+  uint64_t pair(uint32_t first_index) const;
+  void refresh_outputs();
+  void set_pull(unsigned gpio, uint32_t pull);
+  // Recomputes every pin's level from latch, outside drive and pull, records and
+  // reports the changes, and updates GPLEV and GPEDS.
+  void settle();
+  void record(unsigned gpio, bool level, int64_t time_ns);
+
   std::recursive_mutex mutex_;
-  // Implementation state is the GPIO model's own.
+  uint64_t outputs_ = 0;       // pins whose function is output
+  uint64_t latch_ = 0;         // output latch written by GPSET/GPCLR
+  uint64_t driven_ = 0;        // pins driven from outside
+  uint64_t driven_level_ = 0;  // their levels
+  uint64_t levels_ = 0;        // current pin levels (GPLEV)
+  uint64_t events_ = 0;        // GPEDS; the page copy is rewritten after every store
+  uint64_t pulled_up_ = 0;     // pins whose pull resistor is up
+  uint32_t pudclk_[2] = {};
+  uint8_t pulls_[kPins] = {};
+  std::vector<Listener> listeners_;
+  std::vector<Edge> ring_;
+  size_t ring_next_ = 0;
 };
 
 }  // namespace pinwork::sim

@@ -1,8 +1,20 @@
 #include "platform/sim/board.hpp"
+#include "platform/sim/i2c_device.hpp"
+#include "platform/sim/rtc_node.hpp"
+#include "platform/sim/spi_device.hpp"
+#include "platform/sim/usb_nodes.hpp"
 
 namespace pinwork::sim {
 
+void install_gpio_models(Board& board);
+
 // Every area that models hardware adds its installer here.
-void install_models(Board&) {}
+void install_models(Board& board) {
+  install_gpio_models(board);
+  install_i2c_models(board);
+  install_spi_models(board);
+  install_rtc_models(board);
+  install_usb_models(board);
+}
 
 }  // namespace pinwork::sim

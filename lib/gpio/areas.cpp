@@ -1,0 +1,163 @@
+#include "gpio/areas.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+
+#include <cerrno>
+
+#include "platform/os.hpp"
+#include "platform/regs.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork {
+
+namespace gpio {
+
+std::atomic<volatile uint32_t*> g_gpio_map{nullptr};
+std::atomic<volatile uint32_t*> g_pwm_map{nullptr};
+std::atomic<volatile uint32_t*> g_clk_map{nullptr};
+
+namespace {
+
+std::atomic<int32_t> g_mem_fd{-1};
+
+constexpr std::atomic<volatile uint32_t*>* kAreas[] = {&g_gpio_map, &g_pwm_map, &g_clk_map};
+
+// Unmaps every mapped area and clears its reference; false when an unmapping failed.
+bool release_areas() {
+  bool ok = true;
+  for (auto* area : kAreas) {
+    volatile uint32_t* words = area->exchange(nullptr);
+    if (words && os::unmap_page(const_cast<uint32_t*>(words)) != 0) ok = false;
+  }
+  return ok;
+}
+
+bool accept(const std::atomic<volatile uint32_t*>& area, uint32_t idx, uint32_t last,
+            const char* op) {
+  if (area.load(std::memory_order_relaxed) && idx <= last) return true;
+  LOG_Line(Log_ERROR, std::string(op) + ": not initialized or regidx not valid: " + UNum2Str(idx));
+  return false;
+}
+
+}  // namespace
+
+void reset_area_state() {
+  g_mem_fd = -1;
+  for (auto* area : kAreas) area->store(nullptr);
+}
+
+}  // namespace gpio
+
+using namespace gpio;
+
+int32_t rpi_mmap_init() {
+  int32_t result = -1;
+  int mapping_errno = 0;
+  if (target_is_arm() && !gpio_area()) {
+    const auto base = static_cast<uint32_t>(peripheral_base_page());
+    g_mem_fd = os::open("/dev/mem", O_RDWR | O_SYNC | O_CLOEXEC, 0666);
+    if (g_mem_fd >= 0) {
+      result = -2;
+      const uint32_t offsets[] = {kGpioPageOffset, kPwmPageOffset, kClkPageOffset};
+      bool all_mapped = true;
+      for (int i = 0; i < 3; ++i) {
+        void* words = os::map_page(g_mem_fd, base + offsets[i]);
+        if (words == MAP_FAILED) {
+          mapping_errno = errno;
+          all_mapped = false;
+        } else {
+          kAreas[i]->store(static_cast<volatile uint32_t*>(words));
+        }
+      }
+      if (all_mapped) result = 0;
+    }
+  }
+  if (result == 0) {
+    LOG_Line(LOG_INFO, "rpi_mmap_init, init successful");
+    return 0;
+  }
+  if (result == -1)
+    LOG_Line(Log_ERROR, "rpi_mmap_init, can not open /dev/mem on target CPU arm, result: " +
+                            Num2Str(result));
+  else
+    LOG_Line(Log_ERROR, "rpi_mmap_init, mmap fpgeterrno: " + Num2Str(mapping_errno) +
+                            " result: " + Num2Str(result));
+  // Nothing half-mapped stays behind: whatever is mapped (also by an earlier call) is
+  // released and /dev/mem closed before the references are cleared.
+  release_areas();
+  if (int32_t fd = g_mem_fd.exchange(-1); fd >= 0) os::close(fd);
+  return result;
+}
+
+void rpi_mmap_close() {
+  if (int32_t fd = g_mem_fd; fd >= 0) os::close(fd);
+  if (release_areas())
+    LOG_Line(LOG_INFO, "rpi_mmap_close, successful " + Num2Str(0));
+  else
+    LOG_Line(Log_ERROR, "rpi_mmap_close, un-mmapping " + Num2Str(-1));
+}
+
+bool valid_gpio_regidx(uint32_t idx) {
+  return accept(g_gpio_map, idx, kGpioLastIndex, "valid_gpio_regidx");
+}
+
+bool valid_pwm_regidx(uint32_t idx) {
+  return accept(g_pwm_map, idx, kPwmLastIndex, "valid_pwm_regidx");
+}
+
+bool valid_clk_regidx(uint32_t idx) {
+  return accept(g_clk_map, idx, kClkLastIndex, "valid_clk_regidx");
+}
+
+uint32_t gpio_reg_read(uint32_t idx) {
+  return valid_gpio_regidx(idx) ? reg_load(gpio_area() + idx) : 0;
+}
+
+void gpio_reg_write(uint32_t idx, uint32_t value, bool and_mask, bool modify) {
+  if (!valid_gpio_regidx(idx)) return;
+  if (modify) value = and_mask ? (value & gpio_reg_read(idx)) : (value | gpio_reg_read(idx));
+  reg_store(gpio_area() + idx, value);
+}
+
+uint32_t pwm_reg_read(uint32_t idx) {
+  return valid_pwm_regidx(idx) ? reg_load(pwm_area() + idx) : 0;
+}
+
+uint32_t pwm_reg_write(uint32_t idx, uint32_t value) {
+  if (valid_pwm_regidx(idx)) reg_store(pwm_area() + idx, value);
+  return 0;
+}
+
+uint32_t clk_reg_read(uint32_t idx) {
+  return valid_clk_regidx(idx) ? reg_load(clk_area() + idx) : 0;
+}
+
+uint32_t clk_reg_write(uint32_t idx, uint32_t value) {
+  if (valid_clk_regidx(idx)) reg_store(clk_area() + idx, value);
+  return 0;
+}
+
+void gpio_reg_locate(uint32_t family, int32_t gpio, uint32_t& offset, uint32_t& mask) {
+  const auto pin = static_cast<uint32_t>(gpio);
+  if (family == GPFSEL0) {
+    offset = (pin % 54) / 10;
+    mask = 7u << (3 * (pin % 10));
+  } else {
+    offset = (pin % 54) / 32;
+    mask = 1u << (pin % 32);
+  }
+}
+
+void gpio_reg_index(uint32_t first_index, int32_t gpio, uint32_t& index, uint32_t& mask) {
+  uint32_t offset = 0;
+  gpio_reg_locate(first_index, gpio, offset, mask);
+  index = first_index + offset;
+}
+
+uint32_t gpio_fsel_mask(int32_t gpio, uint32_t code) {
+  if (code == 0) code = 7;
+  return (code & 7) << (3 * (static_cast<uint32_t>(gpio) % 10));
+}
+
+}  // namespace pinwork

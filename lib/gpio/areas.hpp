@@ -1,0 +1,44 @@
+#pragma once
+
+// The mapped register areas. The hot paths (pin switch, toggle test, encoder sampling)
+// store and load through these pointers with precomputed indexes and skip the validated
+// operations, so they must check for nullptr themselves: an area is unmapped before the
+// start, on an unsupported machine, after a failed mapping and after the exit.
+
+#include <atomic>
+#include <cstdint>
+
+namespace pinwork::gpio {
+
+constexpr uint32_t kGpioPageOffset = 0x200;
+constexpr uint32_t kPwmPageOffset = 0x20C;
+constexpr uint32_t kClkPageOffset = 0x101;
+
+constexpr uint32_t kGpioLastIndex = 41;
+constexpr uint32_t kPwmLastIndex = 9;
+constexpr uint32_t kClkLastIndex = 41;
+
+// GPIO word indexes (first word of each family).
+constexpr uint32_t GPFSEL0 = 0, GPSET0 = 7, GPCLR0 = 10, GPLEV0 = 13, GPEDS0 = 16, GPREN0 = 19,
+                   GPFEN0 = 22, GPHEN0 = 25, GPLEN0 = 28, GPAREN0 = 31, GPAFEN0 = 34,
+                   GPPUD = 37, GPPUDCLK0 = 38;
+// PWM and clock-manager word indexes.
+constexpr uint32_t PWMCTL = 0, PWMSTA = 1, PWMDMAC = 2, PWM0RNG = 4, PWM0DAT = 5, PWM0FIF = 6,
+                   PWM1RNG = 8, PWM1DAT = 9;
+constexpr uint32_t CM_PWMCTL = 40, CM_PWMDIV = 41;
+
+// The SoC's GPIO numbers are 0 to 53.
+constexpr int32_t kGpioCount = 54;
+
+extern std::atomic<volatile uint32_t*> g_gpio_map;
+extern std::atomic<volatile uint32_t*> g_pwm_map;
+extern std::atomic<volatile uint32_t*> g_clk_map;
+
+inline volatile uint32_t* gpio_area() { return g_gpio_map.load(std::memory_order_relaxed); }
+inline volatile uint32_t* pwm_area() { return g_pwm_map.load(std::memory_order_relaxed); }
+inline volatile uint32_t* clk_area() { return g_clk_map.load(std::memory_order_relaxed); }
+
+// Puts /dev/mem and the area references back to their start values (closed, unmapped).
+void reset_area_state();
+
+}  // namespace pinwork::gpio

@@ -1,0 +1,105 @@
+#include "gpio/areas.hpp"
+#include "gpio/print.hpp"
+#include "gpio/pwm_threads.hpp"
+#include "gpio/shared_fields.hpp"
+#include "platform/regs.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork {
+
+namespace {
+
+constexpr bool has(s_port_flags flags, t_port_flags flag) { return (flags >> flag) & 1; }
+constexpr s_port_flags bit(t_port_flags flag) { return s_port_flags{1} << flag; }
+
+}  // namespace
+
+void GPIO_SetStruct(GPIO_struct_t& gpio_struct, t_port_dir mode, int32_t nr, int32_t gpio,
+                    const std::string& description, s_port_flags flags) {
+  GPIO_struct_t& s = gpio_struct;
+  // A running PWM thread of this descriptor ends before its fields change meaning.
+  gpio::request_pwm_stop(s);
+  s.gpio = gpio;
+  s.HWPin = gpio_to_hdrpin(gpio);
+  s.nr = nr;
+  s.description = description.substr(0, 25);
+  s.portflags = flags;
+  s.idxofs_1Bit = s.idxofs_3Bit = 0;
+  s.mask_1Bit = s.mask_3Bit = 0;
+  s.regget = s.regset = s.regclr = gpio::GPLEV0;
+  s.State = false;
+  s.rev_polarity = has(flags, ReversePOLARITY) ? 1 : 0;
+  s.Port_Dir = (mode == PWMHW && gpio != 18 && gpio != 19) ? PWMSW : mode;
+  // Only the SoC's own GPIO numbers: larger ones would wrap onto another pin's bits.
+  s.initok = gpio >= 0 && gpio < gpio::kGpioCount;
+  if (s.initok) {
+    uint32_t offset, mask;
+    gpio_reg_locate(gpio::GPFSEL0, gpio, offset, mask);
+    s.idxofs_3Bit = static_cast<int32_t>(offset);
+    s.mask_3Bit = mask;
+    gpio_reg_locate(gpio::GPSET0, gpio, offset, mask);
+    s.idxofs_1Bit = static_cast<int32_t>(offset);
+    s.mask_1Bit = mask;
+    s.regget = gpio::GPLEV0 + offset;
+    s.regset = (s.rev_polarity ? gpio::GPCLR0 : gpio::GPSET0) + offset;
+    s.regclr = (s.rev_polarity ? gpio::GPSET0 : gpio::GPCLR0) + offset;
+  }
+  pwm_DefaultStruct(s);
+}
+
+void GPIO_DefaultStruct(GPIO_struct_t& gpio_struct) {
+  GPIO_SetStruct(gpio_struct, INPUT, 0, -1, "", bit(Simulation));
+}
+
+bool GPIO_Setup(GPIO_struct_t& gpio_struct) {
+  GPIO_struct_t& s = gpio_struct;
+  if (!s.initok) {
+    LOG_Line(Log_ERROR, "GPIO_Setup: GPIO_struct is not initialized");
+  } else if (s.gpio < 0) {
+    s.gpio = -1;
+    s.initok = false;
+    LOG_Line(Log_ERROR, "GPIO_Reg for HDRPin: " + Num2Str(s.HWPin) + " can not be mapped to GPIO num");
+  } else if (!has(s.portflags, Simulation)) {
+    if (has(s.portflags, PullUP) && has(s.portflags, PullDOWN))
+      s.portflags &= ~(bit(PullUP) | bit(PullDOWN));
+    if (s.Port_Dir != INPUT) s.portflags &= ~(bit(RisingEDGE) | bit(FallingEDGE));
+    s.rev_polarity = has(s.portflags, ReversePOLARITY) ? 1 : 0;
+    if (has(s.portflags, RisingEDGE)) gpio_set_edge_rising(s.gpio, true);
+    if (has(s.portflags, FallingEDGE)) gpio_set_edge_falling(s.gpio, true);
+    if (has(s.portflags, PullUP)) gpio_set_PULLUP(s.gpio, true);
+    if (has(s.portflags, PullDOWN)) gpio_set_PULLDOWN(s.gpio, true);
+    switch (s.Port_Dir) {
+      case INPUT: gpio_set_PINMODE(s.gpio, INPUT); break;
+      case OUTPUT:
+        gpio_set_PINMODE(s.gpio, OUTPUT);
+        GPIO_Switch(s, s.State);
+        break;
+      case PWMHW:
+      case PWMSW: s.initok = pwm_Setup(s); break;
+      default: LOG_Line(Log_ERROR, "GPIO_Setup: unknown PortDir " + Num2Str(s.Port_Dir));
+    }
+  }
+  return s.initok;
+}
+
+void GPIO_Switch(GPIO_struct_t& gpio_struct, bool on) {
+  GPIO_struct_t& s = gpio_struct;
+  if (!s.initok) [[unlikely]] {
+    LOG_Line(Log_ERROR, "GPIO_Switch HDRPin:" + Num2Str(s.HWPin) + " not registered");
+    return;
+  }
+  if (on != s.State) {
+    if (has(s.portflags, Simulation)) [[unlikely]] {
+      gpio::print_line(s.description + " Switch(nr" + Num2Str(s.nr) + "/GPIO#" + Num2Str(s.gpio) +
+                       "/HWPin#" + Num2Str(s.HWPin) + "): " + Bool2Str(on));
+    } else if (volatile uint32_t* map = gpio::gpio_area()) [[likely]] {
+      reg_store(map + (on ? s.regset : s.regclr), s.mask_1Bit);
+    } else {
+      LOG_Line(Log_ERROR, "GPIO_Switch: GPIO area not mapped, GPIO" + Num2Str(s.gpio));
+      return;
+    }
+  }
+  s.State = on;
+}
+
+}  // namespace pinwork

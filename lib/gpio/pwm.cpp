@@ -1,0 +1,150 @@
+#include <cmath>
+#include <limits>
+
+#include "gpio/areas.hpp"
+#include "gpio/pwm_threads.hpp"
+#include "gpio/shared_fields.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork {
+
+namespace {
+
+using gpio::load_shared;
+using gpio::store_shared;
+
+constexpr uint32_t PWEN1 = 0x0001, MSEN1 = 0x0080, PWEN2 = 0x0100, MSEN2 = 0x8000;
+constexpr uint32_t kChannel1Bits = 0x000F, kChannel2Bits = 0x0F00;
+constexpr uint32_t kClockPassword = 0x5A000000;
+constexpr uint32_t kClockBusy = 0x80;
+constexpr double kOscillatorHz = 19200000.0;
+
+// Nearest integer, halves to even (the default rounding mode).
+int64_t nearest(double x) { return std::llrint(x); }
+
+uint32_t period_us(double freq) {
+  if (freq == 0) return 0;
+  const double period = 1000000.0 / freq;
+  if (!(period > 0)) return 0;
+  if (period >= std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
+  return static_cast<uint32_t>(nearest(period));
+}
+
+uint32_t clock_divisor(double freq) {
+  if (freq == 0) return 32;
+  const double divisor = kOscillatorHz / freq;
+  if (!(divisor >= 32)) return 32;
+  if (divisor > 4095) return 4095;
+  return static_cast<uint32_t>(nearest(divisor));
+}
+
+}  // namespace
+
+void pwm_SetStruct(GPIO_struct_t& gpio_struct, uint8_t mode, double freq, uint32_t range,
+                   uint32_t value) {
+  PWM_struct_t& pwm = gpio_struct.PWM;
+  gpio::request_pwm_stop(gpio_struct);
+  pwm.pwm_mode = mode;
+  pwm.pwm_freq = freq;
+  pwm.pwm_dutyrange = range;
+  pwm.value = value;
+  const uint32_t period = period_us(freq);
+  store_shared(pwm.pwm_period_us, period);
+  store_shared(pwm.pwm_dutycycle_us, pwm_CalcDutyCycle(period, value, range));
+}
+
+void pwm_DefaultStruct(GPIO_struct_t& gpio_struct) {
+  if (gpio_struct.Port_Dir == PWMHW)
+    pwm_SetStruct(gpio_struct, 0, 600000.0, 1024, 0);
+  else
+    pwm_SetStruct(gpio_struct, 0, 50.0, 1000, 0);
+}
+
+uint32_t pwm_CalcDutyCycle(uint32_t period, uint32_t value, uint32_t range) {
+  if (range == 1) return 0;
+  const uint32_t product = period * value;  // 32-bit on purpose: the product wraps
+  const int64_t divisor = int64_t{range} - 1;  // a range of 0 divides by -1
+  return static_cast<uint32_t>(nearest(static_cast<double>(product) / static_cast<double>(divisor)));
+}
+
+uint32_t pwm_LimitValue(uint32_t value, uint32_t range) {
+  if (value < range) return value;
+  return range > 0 ? value % range : 0;
+}
+
+void pwm_Write(GPIO_struct_t& gpio_struct, uint32_t value) {
+  PWM_struct_t& pwm = gpio_struct.PWM;
+  pwm.value = pwm_LimitValue(value, pwm.pwm_dutyrange);
+  store_shared(pwm.pwm_dutycycle_us,
+               pwm_CalcDutyCycle(load_shared(pwm.pwm_period_us), pwm.value, pwm.pwm_dutyrange));
+  if (gpio_struct.Port_Dir != PWMHW) return;
+  if (gpio_struct.gpio == 18) pwm_reg_write(gpio::PWM0DAT, pwm.value);
+  if (gpio_struct.gpio == 19) pwm_reg_write(gpio::PWM1DAT, pwm.value);
+}
+
+void pwm_SetClock(GPIO_struct_t& gpio_struct) {
+  if (gpio_struct.Port_Dir != PWMHW) return;
+  const uint32_t divisor = clock_divisor(gpio_struct.PWM.pwm_freq);
+  const uint32_t saved_control = pwm_reg_read(gpio::PWMCTL);
+  pwm_reg_write(gpio::PWMCTL, 0);
+  clk_reg_write(gpio::CM_PWMCTL, kClockPassword | 0x01);
+  // The divisor may only change while the clock is not busy.
+  wait_microseconds(200);
+  uint32_t count = 0;
+  while ((clk_reg_read(gpio::CM_PWMCTL) & kClockBusy) && count <= 100) {
+    ++count;
+    wait_microseconds(200);
+  }
+  if (count >= 100)
+    LOG_Line(Log_WARNING, "pwm_SetClock: take to long time to get ready " + UNum2Str(count));
+  clk_reg_write(gpio::CM_PWMDIV, kClockPassword | divisor << 12);
+  clk_reg_write(gpio::CM_PWMCTL, kClockPassword | 0x11);
+  pwm_reg_write(gpio::PWMCTL, saved_control);
+}
+
+bool pwm_Setup(GPIO_struct_t& gpio_struct) {
+  GPIO_struct_t& s = gpio_struct;
+  if (!s.initok) {
+    LOG_Line(Log_ERROR, "pwm_Setup: GPIO_struct is not initialized");
+    return false;
+  }
+  s.initok = false;
+  if (s.Port_Dir == PWMHW) {
+    if (s.gpio != 18 && s.gpio != 19) {
+      LOG_Line(Log_ERROR, "pwm_Setup: GPIO" + Num2Str(s.gpio) + " not supported for HW PWM");
+      return false;
+    }
+    s.initok = true;
+    gpio_set_PINMODE(s.gpio, PWMHW);
+    uint32_t control = pwm_reg_read(gpio::PWMCTL);
+    // The mark-space bit follows pwm_mode both ways, so a channel can leave mark-space mode.
+    if (s.gpio == 18) {
+      pwm_reg_write(gpio::PWM0RNG, s.PWM.pwm_dutyrange);
+      wait_microseconds(10);
+      control = (control & ~(kChannel1Bits | MSEN1)) | PWEN1 | (s.PWM.pwm_mode == 0 ? MSEN1 : 0);
+    } else {
+      pwm_reg_write(gpio::PWM1RNG, s.PWM.pwm_dutyrange);
+      wait_microseconds(10);
+      control = (control & ~(kChannel2Bits | MSEN2)) | PWEN2 | (s.PWM.pwm_mode == 0 ? MSEN2 : 0);
+    }
+    pwm_Write(s, s.PWM.value);
+    pwm_reg_write(gpio::PWMCTL, control);
+    return s.initok;
+  }
+  if ((s.gpio >= -999 && s.gpio <= -1) || s.gpio >= gpio::kGpioCount) {
+    LOG_Line(Log_ERROR, "pwm_Setup: GPIO" + Num2Str(s.gpio) + " not supported for PWM");
+    return false;
+  }
+  if (s.gpio < -999 || s.Port_Dir != PWMSW) {
+    LOG_Line(Log_ERROR, "pwm_Setup: wrong neg. GPIO Error Code: " + Num2Str(s.gpio) + " " +
+                            Num2Str(s.Port_Dir));
+    return false;
+  }
+  s.initok = true;
+  gpio_set_PINMODE(s.gpio, OUTPUT);
+  s.Port_Dir = OUTPUT;
+  gpio::start_pwm_thread(s);
+  return s.initok;
+}
+
+}  // namespace pinwork

@@ -1,0 +1,181 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "gpio/areas.hpp"
+#include "gpio/print.hpp"
+#include "gpio/shared_fields.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork {
+
+namespace {
+
+using gpio::print_line;
+
+// 32 binary digits, a blank after every fourth except the last.
+std::string bit_string(uint32_t value) {
+  std::string text;
+  for (int bit = 31; bit >= 0; --bit) {
+    text += (value >> bit & 1) ? '1' : '0';
+    if (bit % 4 == 0 && bit != 0) text += ' ';
+  }
+  return text;
+}
+
+std::string address_hex(const volatile uint32_t* area) {
+  return Num2Hex(reinterpret_cast<uintptr_t>(area), 8);
+}
+
+void show_area(const std::string& title, uint32_t page_offset, const std::string& pointer_label,
+               const volatile uint32_t* area) {
+  print_line(title + Num2Hex(static_cast<uint32_t>(peripheral_base_page()) + page_offset, 8) +
+             "  PageSize: " + UNum2Str(4096) + pointer_label + address_hex(area));
+  show_reg_ruler();
+}
+
+struct PinCode {
+  int32_t code;
+  const char* label;
+};
+
+constexpr PinCode kPinLabels[] = {{-93, "ID SD"}, {-94, "ID SC"}, {-96, "GND"},
+                                  {-97, "3.3V"},  {-98, "5V"}};
+
+std::string port_dir_name(t_port_dir dir) {
+  constexpr const char* kNames[] = {"INPUT", "OUTPUT", "ALT5",  "ALT4",  "ALT0",   "ALT1",
+                                    "ALT2",  "ALT3",   "PWMHW", "PWMSW", "control"};
+  return dir >= INPUT && dir <= control ? kNames[dir] : Num2Str(dir);
+}
+
+}  // namespace
+
+std::string gpio_reg_name(uint32_t idx) {
+  struct Group {
+    uint32_t first, count;
+    const char* name;
+  };
+  constexpr Group kGroups[] = {{0, 6, "GPFSEL"}, {7, 2, "GPSET"},   {10, 2, "GPCLR"},
+                               {13, 2, "GPLEV"}, {16, 2, "GPEDS"},  {19, 2, "GPREN"},
+                               {22, 2, "GPFEN"}, {25, 2, "GPHEN"},  {28, 2, "GPLEN"},
+                               {31, 2, "GPAREN"}, {34, 2, "GPAFEN"}, {37, 1, "GPPUD"},
+                               {38, 2, "GPPUDCLK"}};
+  for (const Group& group : kGroups)
+    if (idx >= group.first && idx < group.first + group.count)
+      return group.name + UNum2Str(idx - group.first);
+  return "Reg[" + UNum2Str(idx) + "]";
+}
+
+std::string gpio_reg_line(uint32_t idx, uint32_t value) {
+  std::string line = FixWidth(gpio_reg_name(idx), 9, false) + ": " + bit_string(value) + " ";
+  if (idx > 5) return line + "0x" + Num2Hex(value, 8);
+  for (int32_t n = static_cast<int32_t>(idx) * 10 + 9; n >= static_cast<int32_t>(idx) * 10; --n)
+    line += "P" + Num2Dec2(static_cast<uint16_t>(n)) + ":" + gpio_mode_text(n, gpio_get_FSEL(n), false) + " ";
+  return line;
+}
+
+std::string pwm_reg_name(uint32_t idx) {
+  constexpr const char* kNames[] = {"PWMCTL",  "PWMSTA",  "PWMDMAC", nullptr,   "PWM0RNG",
+                                    "PWM0DAT", "PWM0FIF", nullptr,   "PWM1RNG", "PWM1DAT"};
+  if (idx < 10 && kNames[idx]) return kNames[idx];
+  return "Reg[" + UNum2Str(idx) + "]";
+}
+
+std::string pwm_reg_line(uint32_t idx, uint32_t value) {
+  return FixWidth(pwm_reg_name(idx), 9, false) + ": " + bit_string(value) + " 0x" + Num2Hex(value, 8);
+}
+
+void show_reg_ruler() {
+  std::string line = "Adr(1F-0): ";
+  for (int bit = 31; bit >= 0; --bit) {
+    line += "0123456789ABCDEF"[bit & 15];
+    if (bit % 4 == 0) line += ' ';
+  }
+  print_line(line);
+}
+
+void GPIO_show_regs() {
+  show_area("GPIOBase : ", gpio::kGpioPageOffset, " GPIO-Map-ptr:  0x", gpio::gpio_area());
+  for (uint32_t idx = 0; idx <= gpio::kGpioLastIndex; ++idx)
+    print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
+}
+
+void pwm_show_regs() {
+  show_area("PWMBase  : ", gpio::kPwmPageOffset, " PWM-Map-ptr:   0x", gpio::pwm_area());
+  for (uint32_t idx = 0; idx <= gpio::kPwmLastIndex; ++idx)
+    print_line(pwm_reg_line(idx, pwm_reg_read(idx)));
+}
+
+void clk_show_regs() {
+  show_area("CLKBase  : ", gpio::kClkPageOffset, " CLK-Map-ptr:   0x", gpio::clk_area());
+  for (uint32_t idx : {gpio::CM_PWMCTL, gpio::CM_PWMDIV}) print_line(pwm_reg_line(idx, clk_reg_read(idx)));
+}
+
+void hdrpin_info(int32_t hdrpin, std::string& signal, std::string& direction, std::string& level) {
+  const int32_t code = hdrpin_to_gpio(hdrpin);
+  signal.clear();
+  direction.clear();
+  level.clear();
+  if (code >= -100 && code <= -93) {
+    for (const PinCode& pin : kPinLabels)
+      if (pin.code == code) signal = pin.label;
+    return;
+  }
+  const int32_t gpio = std::abs(code);
+  signal = "GPIO" + Num2Dec2(static_cast<uint16_t>(gpio));
+  const uint8_t code_fsel = gpio_get_FSEL(gpio);
+  direction = gpio_mode_text(gpio, code_fsel, false);
+  if (code_fsel <= 1)
+    level = Bool2LVL(gpio_read_pin(gpio));
+  else
+    signal = gpio_alt_name(gpio, gpio_fsel_to_alt(code_fsel), signal);
+}
+
+void hdrpin_show() {
+  print_line("PIN Header (" + rpi_hw() + " " + rpi_rev() + "):");
+  print_line("Signal    DIR V Pin  Pin V DIR Signal");
+  std::string line;
+  for (int32_t pin = 1; pin <= 40; ++pin) {
+    std::string signal, direction, level;
+    hdrpin_info(pin, signal, direction, level);
+    signal = FixWidth(signal, 9, false);
+    direction = FixWidth(direction, 3, false);
+    level = FixWidth(level, 1, false);
+    if (pin % 2 == 1) {
+      line = signal + " " + direction + " " + level + " " + Num2Str(pin, 2);
+    } else {
+      print_line(line + " || " + Num2Str(pin, 2) + " " + level + " " + direction + " " + signal);
+    }
+  }
+}
+
+void GPIO_ShowStruct(const GPIO_struct_t& gpio_struct) {
+  const GPIO_struct_t& s = gpio_struct;
+  const PWM_struct_t& pwm = s.PWM;
+  char freq[64];
+  std::snprintf(freq, sizeof freq, "%.2f", pwm.pwm_freq);
+  print_line("GPIO_ShowStruct: " + s.description + " Port_Dir:" + port_dir_name(s.Port_Dir) +
+             " initok:" + Bool2Str(s.initok) + " Simulation:" + Bool2Str((s.portflags >> Simulation) & 1));
+  print_line("HWPin:" + Num2Str(s.HWPin) + " GPIO" + Num2Str(s.gpio) + " nr:" + Num2Str(s.nr) +
+             " State:" + Bool2Str(s.State));
+  print_line("idxofs_1Bit:0x" + Num2Hex(static_cast<uint32_t>(s.idxofs_1Bit), 2) + " mask_1Bit:0x" +
+             Num2Hex(s.mask_1Bit, 8) + " idxofs_3Bit:0x" +
+             Num2Hex(static_cast<uint32_t>(s.idxofs_3Bit), 2) + " mask_3Bit:0x" + Num2Hex(s.mask_3Bit, 8));
+  print_line("pwm_mode:" + UNum2Str(pwm.pwm_mode) + " pwm_freq:" + freq + " pwm_dutyrange:" +
+             UNum2Str(pwm.pwm_dutyrange) + " value:" + UNum2Str(pwm.value) + " pwm_dutycycle_us:" +
+             UNum2Str(gpio::load_shared(pwm.pwm_dutycycle_us)) + " pwm_period_us:" +
+             UNum2Str(gpio::load_shared(pwm.pwm_period_us)));
+}
+
+void rpi_show_all() {
+  rpi_show_info();
+  print_line("");
+  GPIO_show_regs();
+  print_line("");
+  pwm_show_regs();
+  print_line("");
+  clk_show_regs();
+  print_line("");
+  hdrpin_show();
+}
+
+}  // namespace pinwork

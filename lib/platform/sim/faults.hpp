@@ -1,0 +1,13 @@
+#pragma once
+
+// Register-area faults the tests switch on. They stay on across simulated-board
+// restarts, so a library start can be made to meet them.
+
+#include <pinwork/sim.hpp>
+
+namespace pinwork::sim {
+
+bool mapping_fails(Area area);
+bool dev_mem_missing();
+
+}  // namespace pinwork::sim

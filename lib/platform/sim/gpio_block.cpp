@@ -1,0 +1,209 @@
+#include "platform/sim/gpio_block.hpp"
+
+#include <time.h>
+
+#include "platform/sim/faults.hpp"
+
+namespace pinwork::sim {
+
+namespace {
+
+constexpr uint32_t GPFSEL0 = 0, GPSET0 = 7, GPCLR0 = 10, GPLEV0 = 13, GPEDS0 = 16, GPREN0 = 19,
+                   GPFEN0 = 22, GPHEN0 = 25, GPLEN0 = 28, GPAREN0 = 31, GPAFEN0 = 34,
+                   GPPUD = 37, GPPUDCLK0 = 38;
+constexpr uint64_t kAllPins = (uint64_t{1} << GpioBlock::kPins) - 1;
+constexpr uint32_t kPullNone = 0, kPullDown = 1, kPullUp = 2;
+
+int64_t monotonic_ns() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// The pulls the SoC comes out of reset with.
+uint32_t reset_pull(unsigned gpio) {
+  if (gpio <= 8) return kPullUp;
+  if (gpio <= 27) return kPullDown;
+  if (gpio <= 29) return kPullNone;
+  if (gpio <= 33) return kPullDown;
+  if (gpio <= 36) return kPullUp;
+  if (gpio <= 43) return kPullDown;
+  if (gpio <= 45) return kPullNone;
+  return kPullUp;
+}
+
+}  // namespace
+
+GpioBlock::GpioBlock() {
+  std::lock_guard lock(mutex_);
+  for (unsigned gpio = 0; gpio < kPins; ++gpio) set_pull(gpio, reset_pull(gpio));
+  settle();
+  clear_edges();
+}
+
+bool GpioBlock::mappable() const { return !mapping_fails(Area::gpio); }
+
+uint32_t GpioBlock::word(uint32_t index) const {
+  return __atomic_load_n(&const_cast<GpioBlock*>(this)->words()[index], __ATOMIC_RELAXED);
+}
+
+void GpioBlock::put(uint32_t index, uint32_t value) {
+  __atomic_store_n(&words()[index], value, __ATOMIC_RELAXED);
+}
+
+uint64_t GpioBlock::pair(uint32_t first_index) const {
+  return (word(first_index) | uint64_t{word(first_index + 1)} << 32) & kAllPins;
+}
+
+void GpioBlock::refresh_outputs() {
+  outputs_ = 0;
+  for (unsigned gpio = 0; gpio < kPins; ++gpio)
+    if (((word(GPFSEL0 + gpio / 10) >> (3 * (gpio % 10))) & 7) == 1) outputs_ |= uint64_t{1} << gpio;
+}
+
+void GpioBlock::set_pull(unsigned gpio, uint32_t pull) {
+  pulls_[gpio] = static_cast<uint8_t>(pull);
+  if (pull == kPullUp)
+    pulled_up_ |= uint64_t{1} << gpio;
+  else
+    pulled_up_ &= ~(uint64_t{1} << gpio);
+}
+
+void GpioBlock::settle() {
+  const uint64_t undriven = ~outputs_ & ~driven_;
+  const uint64_t now = ((outputs_ & latch_) | (~outputs_ & driven_ & driven_level_) |
+                        (undriven & pulled_up_)) & kAllPins;
+  const uint64_t changed = now ^ levels_;
+  levels_ = now;
+  if (changed) {
+    const uint64_t rising = changed & now, falling = changed & ~now;
+    events_ |= (rising & (pair(GPREN0) | pair(GPAREN0))) | (falling & (pair(GPFEN0) | pair(GPAFEN0)));
+    const int64_t time_ns = monotonic_ns();
+    for (uint64_t left = changed; left; left &= left - 1) {
+      const auto gpio = static_cast<unsigned>(__builtin_ctzll(left));
+      record(gpio, now >> gpio & 1, time_ns);
+    }
+  }
+  // Level detection keeps flagging for as long as the level is there.
+  events_ |= (now & pair(GPHEN0)) | (~now & pair(GPLEN0) & kAllPins);
+  put(GPLEV0, static_cast<uint32_t>(now));
+  put(GPLEV0 + 1, static_cast<uint32_t>(now >> 32));
+  put(GPEDS0, static_cast<uint32_t>(events_));
+  put(GPEDS0 + 1, static_cast<uint32_t>(events_ >> 32));
+}
+
+void GpioBlock::record(unsigned gpio, bool level, int64_t time_ns) {
+  const Edge edge{gpio, level, time_ns};
+  if (ring_.size() < kEdgeCapacity) {
+    ring_.push_back(edge);
+  } else {
+    ring_[ring_next_] = edge;
+    ring_next_ = (ring_next_ + 1) % kEdgeCapacity;
+  }
+  for (const auto& listener : listeners_) listener(edge);
+}
+
+void GpioBlock::on_store(uint32_t index, uint32_t value) {
+  std::lock_guard lock(mutex_);
+  switch (index) {
+    case GPFSEL0:
+    case GPFSEL0 + 1:
+    case GPFSEL0 + 2:
+    case GPFSEL0 + 3:
+    case GPFSEL0 + 4:
+    case GPFSEL0 + 5: refresh_outputs(); break;
+    case GPSET0:
+    case GPSET0 + 1:
+      // Write-only on the chip: the page reads back 0.
+      latch_ |= uint64_t{value} << (index == GPSET0 ? 0 : 32);
+      put(index, 0);
+      break;
+    case GPCLR0:
+    case GPCLR0 + 1:
+      latch_ &= ~(uint64_t{value} << (index == GPCLR0 ? 0 : 32));
+      put(index, 0);
+      break;
+    case GPEDS0:
+    case GPEDS0 + 1:
+      // Write 1 to clear.
+      events_ &= ~(uint64_t{value} << (index == GPEDS0 ? 0 : 32));
+      break;
+    case GPPUDCLK0:
+    case GPPUDCLK0 + 1: {
+      const unsigned n = index - GPPUDCLK0;
+      const uint32_t asserted = value & ~pudclk_[n];
+      const uint32_t control = word(GPPUD) & 3;
+      for (unsigned bit = 0; bit < 32; ++bit) {
+        const unsigned gpio = n * 32 + bit;
+        if (gpio < kPins && (asserted >> bit & 1))
+          set_pull(gpio, control == 3 ? kPullNone : control);
+      }
+      pudclk_[n] = value;
+      break;
+    }
+    default: break;
+  }
+  settle();
+}
+
+void GpioBlock::set_input(unsigned gpio, bool level) {
+  if (gpio >= kPins) return;
+  std::lock_guard lock(mutex_);
+  driven_ |= uint64_t{1} << gpio;
+  if (level)
+    driven_level_ |= uint64_t{1} << gpio;
+  else
+    driven_level_ &= ~(uint64_t{1} << gpio);
+  settle();
+}
+
+void GpioBlock::release_input(unsigned gpio) {
+  if (gpio >= kPins) return;
+  std::lock_guard lock(mutex_);
+  driven_ &= ~(uint64_t{1} << gpio);
+  settle();
+}
+
+bool GpioBlock::level(unsigned gpio) {
+  std::lock_guard lock(mutex_);
+  return gpio < kPins && (levels_ >> gpio & 1);
+}
+
+uint32_t GpioBlock::function(unsigned gpio) {
+  if (gpio >= kPins) return 0;
+  return (word(GPFSEL0 + gpio / 10) >> (3 * (gpio % 10))) & 7;
+}
+
+void GpioBlock::set_function(unsigned gpio, uint32_t code) {
+  if (gpio >= kPins) return;
+  std::lock_guard lock(mutex_);
+  const uint32_t index = GPFSEL0 + gpio / 10, shift = 3 * (gpio % 10);
+  put(index, (word(index) & ~(7u << shift)) | (code & 7) << shift);
+  refresh_outputs();
+  settle();
+}
+
+uint32_t GpioBlock::pull(unsigned gpio) {
+  std::lock_guard lock(mutex_);
+  return gpio < kPins ? pulls_[gpio] : kPullNone;
+}
+
+void GpioBlock::add_listener(Listener listener) {
+  std::lock_guard lock(mutex_);
+  listeners_.push_back(std::move(listener));
+}
+
+std::vector<Edge> GpioBlock::edges() {
+  std::lock_guard lock(mutex_);
+  std::vector<Edge> ordered(ring_.begin() + static_cast<ptrdiff_t>(ring_next_), ring_.end());
+  ordered.insert(ordered.end(), ring_.begin(), ring_.begin() + static_cast<ptrdiff_t>(ring_next_));
+  return ordered;
+}
+
+void GpioBlock::clear_edges() {
+  std::lock_guard lock(mutex_);
+  ring_.clear();
+  ring_next_ = 0;
+}
+
+}  // namespace pinwork::sim

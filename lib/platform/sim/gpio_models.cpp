@@ -1,0 +1,129 @@
+#include <atomic>
+#include <memory>
+
+#include "core/shell_lines.hpp"
+#include "platform/sim/faults.hpp"
+#include "platform/sim/gpio_block.hpp"
+#include "platform/sim/pwm_blocks.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork::sim {
+
+namespace {
+
+std::atomic<bool> g_mapping_fails[3] = {};
+std::atomic<bool> g_dev_mem_missing{false};
+
+constexpr uint32_t kPageOffsets[] = {0x200, 0x20C, 0x101};
+
+int area_number(Area area) { return static_cast<int>(area); }
+
+// The peripheral base page of the board's SoC, taken from its own cpuinfo text.
+uint32_t base_page(Board& board) {
+  auto node = board.find("/proc/cpuinfo");
+  if (!node) return 0x20000;
+  OpenFile file;
+  std::string content;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = node->read(file, chunk, sizeof chunk)) > 0)
+    content.append(chunk, static_cast<size_t>(n));
+  for (const auto& line : core::split_lines(content)) {
+    if (line.rfind("Hardware", 0) != 0) continue;
+    const auto start = line.find_first_not_of(" \t", line.find(':') + 1);
+    const std::string soc = start == std::string::npos ? "" : line.substr(start);
+    return Upper(soc.substr(0, soc.find_last_not_of(" \t") + 1)) == "BCM2709" ? 0x3F000 : 0x20000;
+  }
+  return 0x20000;
+}
+
+GpioBlock* gpio_block() {
+  Board* board = current();
+  return board ? board->model<GpioBlock>("gpio") : nullptr;
+}
+
+RegisterBlock* area_block(Area area) {
+  Board* board = current();
+  if (!board) return nullptr;
+  if (area == Area::gpio) return board->model<GpioBlock>("gpio");
+  return board->model<RegisterBlock>(area == Area::pwm ? "pwm" : "clock");
+}
+
+}  // namespace
+
+bool mapping_fails(Area area) { return g_mapping_fails[area_number(area)]; }
+bool dev_mem_missing() { return g_dev_mem_missing; }
+
+void install_gpio_models(Board& board) {
+  const uint32_t base = base_page(board);
+  auto gpio = std::make_shared<GpioBlock>();
+  auto pwm = std::make_shared<PwmBlock>();
+  auto clock = std::make_shared<ClockBlock>();
+  RegisterBlock* blocks[] = {gpio.get(), pwm.get(), clock.get()};
+  for (int i = 0; i < 3; ++i) board.add_block(base + kPageOffsets[i], blocks[i]);
+  board.add_model("gpio", gpio);
+  board.add_model("pwm", std::static_pointer_cast<RegisterBlock>(pwm));
+  board.add_model("clock", std::static_pointer_cast<RegisterBlock>(clock));
+  board.add_model("gpio_base_page", std::make_shared<uint32_t>(base));
+  if (dev_mem_missing()) board.set_missing("/dev/mem", true);
+}
+
+void set_input(unsigned gpio, bool level) {
+  if (GpioBlock* block = gpio_block()) block->set_input(gpio, level);
+}
+
+void release_input(unsigned gpio) {
+  if (GpioBlock* block = gpio_block()) block->release_input(gpio);
+}
+
+bool pin_level(unsigned gpio) {
+  GpioBlock* block = gpio_block();
+  return block && block->level(gpio);
+}
+
+uint32_t pin_function(unsigned gpio) {
+  GpioBlock* block = gpio_block();
+  return block ? block->function(gpio) : 0;
+}
+
+uint32_t pin_pull(unsigned gpio) {
+  GpioBlock* block = gpio_block();
+  return block ? block->pull(gpio) : 0;
+}
+
+uint32_t register_word(Area area, uint32_t index) {
+  RegisterBlock* block = area_block(area);
+  if (!block || index >= 1024) return 0;
+  return __atomic_load_n(&block->words()[index], __ATOMIC_RELAXED);
+}
+
+uint32_t register_page(Area area) {
+  Board* board = current();
+  const uint32_t* base = board ? board->model<uint32_t>("gpio_base_page") : nullptr;
+  return base ? *base + kPageOffsets[area_number(area)] : 0;
+}
+
+std::vector<Edge> edges() {
+  GpioBlock* block = gpio_block();
+  return block ? block->edges() : std::vector<Edge>{};
+}
+
+std::vector<Edge> edges(unsigned gpio) {
+  std::vector<Edge> of_pin;
+  for (const Edge& edge : edges())
+    if (edge.gpio == gpio) of_pin.push_back(edge);
+  return of_pin;
+}
+
+void clear_edges() {
+  if (GpioBlock* block = gpio_block()) block->clear_edges();
+}
+
+void fail_mapping(Area area, bool fail) { g_mapping_fails[area_number(area)] = fail; }
+
+void fail_dev_mem(bool fail) {
+  g_dev_mem_missing = fail;
+  if (Board* board = current()) board->set_missing("/dev/mem", fail);
+}
+
+}  // namespace pinwork::sim

@@ -1,0 +1,37 @@
+#pragma once
+
+// The simulated PWM block and the clock manager page with the PWM clock.
+
+#include <cstdint>
+#include <mutex>
+
+#include "platform/sim/board.hpp"
+
+namespace pinwork::sim {
+
+// PWM registers keep what is written, except PWMSTA whose flags clear by writing 1.
+class PwmBlock : public RegisterBlock {
+ public:
+  PwmBlock();
+  void on_store(uint32_t index, uint32_t value) override;
+  bool mappable() const override;
+
+ private:
+  std::mutex mutex_;
+  uint32_t status_ = 0;
+};
+
+// Every clock-manager register needs the password 0x5A in bits 24 to 31: a write without
+// it is ignored. The PWM clock's busy bit (7) follows its enable bit (4) at once.
+class ClockBlock : public RegisterBlock {
+ public:
+  static constexpr uint32_t kPwmCtl = 40, kPwmDiv = 41;
+  void on_store(uint32_t index, uint32_t value) override;
+  bool mappable() const override;
+
+ private:
+  std::mutex mutex_;
+  uint32_t accepted_[1024] = {};
+};
+
+}  // namespace pinwork::sim

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
+
+#include "gpio/capture.hpp"
+
+namespace pinwork {
+namespace {
+
+using testing_support::capture;
+using testing_support::log_texts;
+
+class RegisterAreas : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sim::restart("pi2b")); }
+  void TearDown() override {
+    sim::fail_mapping(sim::Area::gpio, false);
+    sim::fail_mapping(sim::Area::pwm, false);
+    sim::fail_mapping(sim::Area::clock, false);
+    sim::fail_dev_mem(false);
+  }
+};
+
+TEST_F(RegisterAreas, PagesSitAtTheBoardsPeripheralBase) {
+  struct Case {
+    const char* board;
+    uint32_t gpio, pwm, clock;
+  };
+  for (const Case& c : {Case{"pi2b", 0x3F200, 0x3F20C, 0x3F101},
+                        Case{"pi1b-rev1", 0x20200, 0x2020C, 0x20101}}) {
+    SCOPED_TRACE(c.board);
+    ASSERT_TRUE(sim::restart(c.board));
+    EXPECT_EQ(sim::register_page(sim::Area::gpio), c.gpio);
+    EXPECT_EQ(sim::register_page(sim::Area::pwm), c.pwm);
+    EXPECT_EQ(sim::register_page(sim::Area::clock), c.clock);
+    // The library reached these pages: what it stores, the board holds.
+    gpio_reg_write(25, 0x00ABCDEF, false, false);
+    pwm_reg_write(8, 777);
+    clk_reg_write(39, 0x5A000123);
+    EXPECT_EQ(sim::register_word(sim::Area::gpio, 25), 0x00ABCDEFu);
+    EXPECT_EQ(sim::register_word(sim::Area::pwm, 8), 777u);
+    EXPECT_EQ(sim::register_word(sim::Area::clock, 39), 0x5A000123u);
+  }
+}
+
+TEST_F(RegisterAreas, IndexValidationAcceptsTheLastWordAndRefusesTheNext) {
+  struct Case {
+    bool (*valid)(uint32_t);
+    const char* name;
+    uint32_t last;
+  };
+  for (const Case& c : {Case{valid_gpio_regidx, "valid_gpio_regidx", 41},
+                        Case{valid_pwm_regidx, "valid_pwm_regidx", 9},
+                        Case{valid_clk_regidx, "valid_clk_regidx", 41}}) {
+    SCOPED_TRACE(c.name);
+    auto accepted = capture([&] { EXPECT_TRUE(c.valid(c.last)); });
+    EXPECT_EQ(accepted.err, "");
+    for (uint32_t refused : {c.last + 1, static_cast<uint32_t>(-1)}) {
+      auto output = capture([&] { EXPECT_FALSE(c.valid(refused)); });
+      EXPECT_EQ(log_texts(output.err),
+                std::vector<std::string>{std::string(c.name) + ": not initialized or regidx not valid: " +
+                                         std::to_string(refused)});
+    }
+  }
+}
+
+TEST_F(RegisterAreas, RefusedIndexesReadZeroAndWriteNothing) {
+  gpio_reg_write(41, 0x1234, false, false);
+  auto output = capture([] {
+    gpio_reg_write(42, 0xFFFFFFFF, false, false);
+    pwm_reg_write(10, 5);
+    clk_reg_write(42, 0x5A000001);
+    EXPECT_EQ(gpio_reg_read(42), 0u);
+    EXPECT_EQ(pwm_reg_read(static_cast<uint32_t>(-1)), 0u);
+  });
+  EXPECT_EQ(log_texts(output.err).size(), 5u);
+  EXPECT_EQ(sim::register_word(sim::Area::gpio, 42), 0u);
+  EXPECT_EQ(sim::register_word(sim::Area::pwm, 10), 0u);
+  EXPECT_EQ(gpio_reg_read(41), 0x1234u);
+}
+
+TEST_F(RegisterAreas, ModifyingWriteCombinesWithTheCurrentWord) {
+  gpio_reg_write(1, 0x09249249, false, false);  // GPIO 10 to 19 all outputs
+  gpio_reg_write(1, ~gpio_fsel_mask(17, 0), true, true);
+  EXPECT_EQ(gpio_reg_read(1), 0x09049249u);
+  gpio_reg_write(1, gpio_fsel_mask(17, 2), false, true);
+  EXPECT_EQ(gpio_reg_read(1), 0x09449249u);
+}
+
+TEST_F(RegisterAreas, PositionArithmetic) {
+  struct Case {
+    uint32_t first;
+    int32_t gpio;
+    uint32_t index, mask;
+  };
+  for (const Case& c : {Case{7, 17, 7, 0x00020000}, Case{0, 17, 1, 0x00E00000},
+                        Case{13, 40, 14, 0x00000100}, Case{0, 53, 5, 0x00000E00},
+                        Case{38, 31, 38, 0x80000000}, Case{38, 32, 39, 0x00000001}}) {
+    uint32_t index = 99, mask = 99;
+    gpio_reg_index(c.first, c.gpio, index, mask);
+    EXPECT_EQ(index, c.index) << c.first << "/" << c.gpio;
+    EXPECT_EQ(mask, c.mask) << c.first << "/" << c.gpio;
+  }
+  EXPECT_EQ(gpio_fsel_mask(17, 0), 0x00E00000u);
+  EXPECT_EQ(gpio_fsel_mask(17, 1), 0x00200000u);
+  EXPECT_EQ(gpio_fsel_mask(18, 2), 0x02000000u);
+}
+
+TEST_F(RegisterAreas, UnmappedAreasRefuseEveryAccess) {
+  gpio_set_OUTPUT(17);
+  rpi_mmap_close();
+  auto output = capture([] {
+    EXPECT_EQ(gpio_reg_read(0), 0u);
+    EXPECT_EQ(pwm_reg_read(0), 0u);
+    EXPECT_EQ(clk_reg_read(40), 0u);
+    gpio_reg_write(7, 1u << 17, false, false);
+  });
+  EXPECT_EQ(log_texts(output.err),
+            (std::vector<std::string>{"valid_gpio_regidx: not initialized or regidx not valid: 0",
+                                      "valid_pwm_regidx: not initialized or regidx not valid: 0",
+                                      "valid_clk_regidx: not initialized or regidx not valid: 40",
+                                      "valid_gpio_regidx: not initialized or regidx not valid: 7"}));
+  EXPECT_FALSE(sim::pin_level(17));
+}
+
+TEST_F(RegisterAreas, MappingTwiceLeavesNothingMapped) {
+  auto output = capture([] { EXPECT_EQ(rpi_mmap_init(), -1); });
+  EXPECT_EQ(log_texts(output.err),
+            std::vector<std::string>{"rpi_mmap_init, can not open /dev/mem on target CPU arm, result: -1"});
+  EXPECT_FALSE(capture([] { valid_gpio_regidx(0); }).err.empty());
+  EXPECT_FALSE(capture([] { valid_pwm_regidx(0); }).err.empty());
+  EXPECT_FALSE(capture([] { valid_clk_regidx(0); }).err.empty());
+  // Mapped afresh, it works again.
+  EXPECT_EQ(rpi_mmap_init(), 0);
+  EXPECT_TRUE(valid_gpio_regidx(0));
+}
+
+TEST_F(RegisterAreas, CloseReportsSuccessAlsoWithoutAMapping) {
+  rpi_mmap_close();
+  LOG_SetLevel(LOG_INFO);
+  auto output = capture([] { rpi_mmap_close(); });
+  LOG_RestoreLevel();
+  EXPECT_EQ(log_texts(output.err), std::vector<std::string>{"rpi_mmap_close, successful 0"});
+}
+
+TEST_F(RegisterAreas, FailedMappingAtStartLeavesEveryAreaUnmapped) {
+  for (sim::Area failing : {sim::Area::gpio, sim::Area::pwm, sim::Area::clock}) {
+    sim::fail_mapping(failing, true);
+    auto output = capture([] { sim::restart("pi2b"); });
+    EXPECT_EQ(log_texts(output.err),
+              (std::vector<std::string>{"rpi_mmap_init, mmap fpgeterrno: 22 result: -2",
+                                        "gpio_start: can not be initialize Map Areas"}));
+    auto refused = capture([] {
+      EXPECT_FALSE(valid_gpio_regidx(0));
+      EXPECT_FALSE(valid_pwm_regidx(0));
+      EXPECT_FALSE(valid_clk_regidx(40));
+    });
+    EXPECT_EQ(log_texts(refused.err).size(), 3u);
+    sim::fail_mapping(failing, false);
+  }
+}
+
+TEST_F(RegisterAreas, MissingDevMemIsTheOpenFailure) {
+  sim::fail_dev_mem(true);
+  rpi_mmap_close();
+  auto output = capture([] { EXPECT_EQ(rpi_mmap_init(), -1); });
+  EXPECT_EQ(log_texts(output.err),
+            std::vector<std::string>{"rpi_mmap_init, can not open /dev/mem on target CPU arm, result: -1"});
+  sim::fail_dev_mem(false);
+  EXPECT_EQ(rpi_mmap_init(), 0);
+}
+
+TEST_F(RegisterAreas, UnsupportedMachineMapsNothing) {
+  auto output = capture([] { sim::restart("bcm2835"); });
+  EXPECT_EQ(log_texts(output.err), std::vector<std::string>{"pinwork: not running on supported rpi HW"});
+  EXPECT_EQ(capture([] { EXPECT_EQ(gpio_reg_read(13), 0u); }).err.empty(), false);
+}
+
+}  // namespace
+}  // namespace pinwork

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
+
+#include "gpio/capture.hpp"
+
+namespace pinwork {
+namespace {
+
+using testing_support::capture;
+using testing_support::lines_of;
+using testing_support::log_texts;
+
+class Show : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sim::restart("pi2b")); }
+};
+
+TEST_F(Show, RegisterNames) {
+  struct Case {
+    uint32_t idx;
+    const char* gpio;
+    const char* pwm;
+  };
+  for (const Case& c : {Case{0, "GPFSEL0", "PWMCTL"}, Case{4, "GPFSEL4", "PWM0RNG"}, Case{5, "GPFSEL5", "PWM0DAT"},
+                        Case{6, "Reg[6]", "PWM0FIF"}, Case{3, "GPFSEL3", "Reg[3]"},
+                        Case{8, "GPSET1", "PWM1RNG"}, Case{9, "Reg[9]", "PWM1DAT"},
+                        Case{37, "GPPUD0", "Reg[37]"}, Case{39, "GPPUDCLK1", "Reg[39]"},
+                        Case{35, "GPAFEN1", "Reg[35]"}, Case{40, "Reg[40]", "Reg[40]"},
+                        Case{41, "Reg[41]", "Reg[41]"}}) {
+    EXPECT_EQ(gpio_reg_name(c.idx), c.gpio);
+    EXPECT_EQ(pwm_reg_name(c.idx), c.pwm);
+  }
+}
+
+TEST_F(Show, RegisterLines) {
+  gpio_set_OUTPUT(17);
+  EXPECT_EQ(gpio_reg_line(1, gpio_reg_read(1)),
+            "GPFSEL1  : 0000 0000 0010 0000 0000 0000 0000 0000 P19:IN  P18:IN  P17:OUT P16:IN  "
+            "P15:IN  P14:IN  P13:IN  P12:IN  P11:IN  P10:IN  ");
+  EXPECT_EQ(gpio_reg_line(5, 0),
+            "GPFSEL5  : 0000 0000 0000 0000 0000 0000 0000 0000 P59:IN  P58:IN  P57:IN  P56:IN  "
+            "P55:IN  P54:IN  P53:IN  P52:IN  P51:IN  P50:IN  ");
+  EXPECT_EQ(gpio_reg_line(13, 0x00248000),
+            "GPLEV0   : 0000 0000 0010 0100 1000 0000 0000 0000 0x00248000");
+  EXPECT_EQ(pwm_reg_line(4, 1024), "PWM0RNG  : 0000 0000 0000 0000 0000 0100 0000 0000 0x00000400");
+  EXPECT_EQ(capture(show_reg_ruler).out,
+            "Adr(1F-0): FEDC BA98 7654 3210 FEDC BA98 7654 3210 \n");
+}
+
+TEST_F(Show, ConnectorListingLines) {
+  gpio_set_OUTPUT(17);
+  gpio_write_pin(17, true);
+  gpio_set_PINMODE(18, PWMHW);
+  const auto lines = lines_of(capture(hdrpin_show).out);
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[0], "PIN Header (BCM2709 rev3;1GB;PI2B;a01041;40):");
+  EXPECT_EQ(lines[1], "Signal    DIR V Pin  Pin V DIR Signal");
+  EXPECT_EQ(lines[2], "3.3V             1 ||  2       5V       ");
+  EXPECT_EQ(lines[7], "GPIO17    OUT H 11 || 12   A5  PWM0     ");
+  EXPECT_EQ(lines[15], "ID SD           27 || 28       ID SC    ");
+}
+
+TEST_F(Show, HeaderPinInfo) {
+  std::string signal = "x", direction = "x", level = "x";
+  ASSERT_TRUE(sim::restart("pi1b-rev1"));
+  hdrpin_info(3, signal, direction, level);
+  EXPECT_EQ(signal + "|" + direction + "|" + level, "||");
+  gpio_set_INPUT(14);
+  sim::set_input(14, true);
+  hdrpin_info(8, signal, direction, level);
+  EXPECT_EQ(signal + "|" + direction + "|" + level, "GPIO14|IN |H");
+  gpio_set_ALT(14, 4);
+  hdrpin_info(8, signal, direction, level);
+  EXPECT_EQ(signal + "|" + direction + "|" + level, "TxD0|A0 |");
+}
+
+TEST_F(Show, DescriptorPrintout) {
+  GPIO_struct_t s;
+  GPIO_SetStruct(s, OUTPUT, 7, 40, "Fan", 0);
+  EXPECT_EQ(capture([&] { GPIO_ShowStruct(s); }).out,
+            "GPIO_ShowStruct: Fan Port_Dir:OUTPUT initok:TRUE Simulation:FALSE\n"
+            "HWPin:-99 GPIO40 nr:7 State:FALSE\n"
+            "idxofs_1Bit:0x01 mask_1Bit:0x00000100 idxofs_3Bit:0x04 mask_3Bit:0x00000007\n"
+            "pwm_mode:0 pwm_freq:50.00 pwm_dutyrange:1000 value:0 pwm_dutycycle_us:0 "
+            "pwm_period_us:20000\n");
+}
+
+TEST_F(Show, ShowAllOnTheSimulatedPi2) {
+  auto output = capture(rpi_show_all);
+  EXPECT_EQ(output.err, "");
+  const auto lines = lines_of(output.out);
+  // 6 board lines, 4 blank separators, 2+42, 2+10, 2+2 dump lines, 2+20 listing lines.
+  ASSERT_EQ(lines.size(), 6u + 4 + 44 + 12 + 4 + 22);
+  EXPECT_EQ(lines[0].rfind("rpi Snr  : ", 0), 0u);
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(lines[7].rfind("GPIOBase : 0003F200  PageSize: 4096 GPIO-Map-ptr:  0x", 0), 0u);
+  EXPECT_EQ(lines[52].rfind("PWMBase  : 0003F20C  PageSize: 4096 PWM-Map-ptr:   0x", 0), 0u);
+  EXPECT_EQ(lines[65].rfind("CLKBase  : 0003F101  PageSize: 4096 CLK-Map-ptr:   0x", 0), 0u);
+  EXPECT_EQ(lines[67].rfind("Reg[40]  : ", 0), 0u);
+  EXPECT_EQ(lines[70].rfind("PIN Header (", 0), 0u);
+}
+
+TEST_F(Show, ShowAllOnThisMachineWithoutBoard) {
+  sim::restart_host();
+  auto output = capture(rpi_show_all);
+  const auto lines = lines_of(output.out);
+  ASSERT_EQ(lines.size(), 6u + 4 + 44 + 12 + 4 + 22);
+  EXPECT_EQ(lines[1], "rpi HW   : " + rpi_hw());
+  EXPECT_EQ(lines[7].rfind("GPIOBase : 00020200  PageSize: 4096 GPIO-Map-ptr:  0x00000000", 0), 0u);
+  EXPECT_EQ(lines[10], "GPFSEL1  : 0000 0000 0000 0000 0000 0000 0000 0000 P19:IN  P18:IN  "
+                       "P17:IN  P16:IN  P15:IN  P14:IN  P13:IN  P12:IN  P11:IN  P10:IN  ");
+  EXPECT_EQ(lines[54], "PWMCTL   : 0000 0000 0000 0000 0000 0000 0000 0000 0x00000000");
+  for (const auto& text : log_texts(output.err))
+    EXPECT_NE(text.find("not initialized or regidx not valid: "), std::string::npos) << text;
+  sim::restart("pi2b");
+}
+
+}  // namespace
+}  // namespace pinwork
