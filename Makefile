@@ -3,6 +3,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: all deps build demo docs deb check check-normal check-asan check-tsan check-armhf check-fuzz fuzz clean
+# The suites share the machine's cores; one at a time.
+.NOTPARALLEL:
 
 all: build
 

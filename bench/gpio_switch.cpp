@@ -3,6 +3,10 @@
 // anything that switches a simulated pin: the volatile store plus the board's reaction
 // (level update and edge record); "plain volatile store" leaves the board out.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
@@ -70,6 +74,24 @@ void BM_gpio_write_pin(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_gpio_write_pin);
+
+// The self-test's own loop: two stores per cycle straight into the mapped page. Its
+// printout goes to the null device; items are stores, as in the loops above.
+void BM_GPIO_Toggle_Test(benchmark::State& state) {
+  on_simulated_pi2();
+  const auto samples = static_cast<uint64_t>(state.range(0));
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDOUT_FILENO);
+  for (auto _ : state) GPIO_Toggle_Test(kGpio, samples);
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(null);
+  close(saved);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(samples) * 2);
+}
+BENCHMARK(BM_GPIO_Toggle_Test)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,8 +16,8 @@
 // descriptor, on every pass; the caller may enable, disable and read the counters, rslt
 // and last_isr_servicetime at any time (they are accessed atomically on both sides).
 // gpio_int_release stops the thread and returns after it has ended, so the record may be
-// freed right afterwards. The routine runs with no library lock held; it must not install
-// or release the record it serves.
+// freed right afterwards. The routine runs with no library lock held; it may release the
+// record it serves (its thread then ends once the routine has returned).
 
 namespace pinwork {
 

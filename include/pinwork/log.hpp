@@ -8,7 +8,8 @@
 
 namespace pinwork {
 
-enum t_ErrorLevel {
+// A fixed underlying type: a level outside the named values is still a valid level.
+enum t_ErrorLevel : int {
   LOG_All = 0,
   LOG_DEBUG,
   LOG_INFO,

@@ -21,6 +21,12 @@
 #include <pinwork/rtc_usb.hpp>
 #include <pinwork/gpio_selftest.hpp>
 #include <pinwork/interrupt.hpp>
+#include <pinwork/pid.hpp>
+#include <pinwork/morse.hpp>
+#include <pinwork/ook.hpp>
+#include <pinwork/rfm22b.hpp>
+#include <pinwork/piface.hpp>
+#include <pinwork/encoder.hpp>
 #undef PINWORK_INSIDE_UMBRELLA
 
 namespace pinwork::detail {

@@ -151,6 +151,36 @@ PINWORK_API void set_sysfs_gpio_base(int32_t base);
 /// Every write into the sysfs GPIO tree since the board started or the last clear, in
 /// order, as the path, a blank and the data written.
 PINWORK_API std::vector<std::string> sysfs_gpio_writes();
+/// Forgets the recorded sysfs GPIO writes.
 PINWORK_API void clear_sysfs_gpio_writes();
+
+// Devices. A quadrature rotary encoder on two input pins with an optional push switch
+// to ground; the digital I/O board's port expander or the radio chip on chip select 0.
+
+/// An encoder's wiring: the GPIOs of its A and B signals and of its switch (negative: none).
+struct EncoderPins {
+  unsigned a;
+  unsigned b;
+  int sw = -1;
+};
+/// Drives A and B to quadrature state 0..3, that is (A, B) = (0,0), (1,0), (1,1), (0,1).
+PINWORK_API void encoder_set_state(const EncoderPins& pins, int state);
+/// Turns by steps states (positive: A leads B), each held step_us microseconds; with the
+/// handle (1, 2) of the encoder reading the pins, each is also held until it was sampled.
+PINWORK_API void encoder_turn(const EncoderPins& pins, int steps, int64_t step_us, int handle = 0);
+/// Holds the switch down (pin low) for ms milliseconds, then lets it go; with a handle,
+/// returns once the encoder has sampled the released switch.
+PINWORK_API void encoder_press(const EncoderPins& pins, int64_t ms, int handle = 0);
+/// Samples the sampling thread of an encoder handle took since it started.
+PINWORK_API uint64_t encoder_samples(int handle);
+
+/// Puts the digital I/O boards 0 .. boards-1 on chip select 0 (power-on registers).
+PINWORK_API void piface_attach(unsigned boards = 1);
+/// Inputs of a board held active (pulled low), bit n for input n + 1.
+PINWORK_API void piface_set_inputs(unsigned board, uint8_t active_mask);
+/// A register of a board as the chip holds it (GPIOA/GPIOB read as their pins).
+PINWORK_API uint8_t piface_register(unsigned board, uint8_t address);
+/// Puts the radio chip with this device version byte on chip select 0.
+PINWORK_API void rfm22b_attach(uint8_t version = 0x06);
 
 }  // namespace pinwork::sim

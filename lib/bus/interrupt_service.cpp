@@ -35,6 +35,7 @@ std::atomic_ref<T> shared(T& field) {
 struct Service {
   std::thread thread;
   int wake_fd = -1;
+  bool released = false;  // its record was released and may be gone
 };
 
 struct Services {
@@ -80,6 +81,7 @@ void stop_service(isr_t& isr) {
     if (it == services().by_record.end()) return;
     shared(isr.run_flag).store(0);
     if (it->second.thread.get_id() == std::this_thread::get_id()) {
+      it->second.released = true;
       wake(it->second.wake_fd);
       return;
     }
@@ -154,8 +156,10 @@ void stop_interrupt_threads() {
     }
   }
   for (auto& [isr, service] : stopping) {
-    shared(isr->int_enable).store(false);
-    shared(isr->run_flag).store(0);
+    if (!service.released) {
+      shared(isr->int_enable).store(false);
+      shared(isr->run_flag).store(0);
+    }
     wake(service.wake_fd);
   }
   for (auto& [isr, service] : stopping) finish(service);

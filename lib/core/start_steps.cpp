@@ -1,6 +1,7 @@
 #include "bus/interrupt_service.hpp"
 #include "bus/spi_tables.hpp"
 #include "core/start.hpp"
+#include "devices/device_state.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/pwm_threads.hpp"
 #include <pinwork/pinwork.hpp>
@@ -14,6 +15,9 @@ void reset_area_state() {
   i2c_init();
   spi_bus_close_all();
   bus::spi_reset_tables();
+  devices::reset_encoder_state();
+  devices::reset_ook_state();
+  devices::reset_morse_state();
 }
 
 void compute_request_codes() { spi_ioc_codes_init(); }
@@ -21,14 +25,19 @@ void compute_request_codes() { spi_ioc_codes_init(); }
 int map_register_areas() { return rpi_mmap_init(); }
 
 void start_devices() {
+  ENC_TableInit();
   i2c_init();
   spi_dev_init_all();
   spi_bus_init_all();
+  // The transmitter pin is only named here; it is configured when first used.
+  devices::assign_ook_pin(rpi_status_led());
+  MORSE_Speed(-1);
 }
 
 void write_interrupt_script() { gpio_create_int_script("/tmp/gpio_int_setup.sh"); }
 
 void stop_library_threads() {
+  ENC_TerminateAll();
   gpio::stop_pwm_threads();
   bus::stop_interrupt_threads();
 }

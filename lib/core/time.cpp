@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include <pinwork/pinwork.hpp>
 
@@ -46,9 +47,13 @@ void wait_milliseconds(uint32_t milliseconds) {
 void wait_microseconds(int64_t us) {
   if (us <= 0) return;
   const int64_t start = monotonic_ns();
-  const int64_t target = us * 1000;
-  if (us >= 1000) sleep_until(start + (us / 1000) * 1000000);
-  while (monotonic_ns() - start < target) {
+  if (us >= 1000) {
+    // Saturates instead of overflowing for waits beyond any real use.
+    const int64_t ms = us / 1000;
+    const int64_t limit = (std::numeric_limits<int64_t>::max() - start) / 1000000;
+    sleep_until(ms < limit ? start + ms * 1000000 : std::numeric_limits<int64_t>::max());
+  }
+  while ((monotonic_ns() - start) / 1000 < us) {
   }
 }
 

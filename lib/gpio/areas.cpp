@@ -91,7 +91,8 @@ int32_t rpi_mmap_init() {
 }
 
 void rpi_mmap_close() {
-  if (int32_t fd = g_mem_fd; fd >= 0) os::close(fd);
+  // Forgotten once closed, so a second close cannot hit a descriptor reused meanwhile.
+  if (int32_t fd = g_mem_fd.exchange(-1); fd >= 0) os::close(fd);
   if (release_areas())
     LOG_Line(LOG_INFO, "rpi_mmap_close, successful " + Num2Str(0));
   else

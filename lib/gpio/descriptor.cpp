@@ -12,6 +12,21 @@ namespace {
 constexpr bool has(s_port_flags flags, t_port_flags flag) { return (flags >> flag) & 1; }
 constexpr s_port_flags bit(t_port_flags flag) { return s_port_flags{1} << flag; }
 
+// The rare outcomes of GPIO_Switch live out of line, so the switch itself stays a few
+// instructions without a stack frame.
+[[gnu::cold, gnu::noinline]] void switch_not_registered(const GPIO_struct_t& s) {
+  LOG_Line(Log_ERROR, "GPIO_Switch HDRPin:" + Num2Str(s.HWPin) + " not registered");
+}
+
+[[gnu::cold, gnu::noinline]] void switch_simulated(const GPIO_struct_t& s, bool on) {
+  gpio::print_line(s.description + " Switch(nr" + Num2Str(s.nr) + "/GPIO#" + Num2Str(s.gpio) +
+                   "/HWPin#" + Num2Str(s.HWPin) + "): " + Bool2Str(on));
+}
+
+[[gnu::cold, gnu::noinline]] void switch_unmapped(const GPIO_struct_t& s) {
+  LOG_Line(Log_ERROR, "GPIO_Switch: GPIO area not mapped, GPIO" + Num2Str(s.gpio));
+}
+
 }  // namespace
 
 void GPIO_SetStruct(GPIO_struct_t& gpio_struct, t_port_dir mode, int32_t nr, int32_t gpio,
@@ -85,17 +100,17 @@ bool GPIO_Setup(GPIO_struct_t& gpio_struct) {
 void GPIO_Switch(GPIO_struct_t& gpio_struct, bool on) {
   GPIO_struct_t& s = gpio_struct;
   if (!s.initok) [[unlikely]] {
-    LOG_Line(Log_ERROR, "GPIO_Switch HDRPin:" + Num2Str(s.HWPin) + " not registered");
+    switch_not_registered(s);
     return;
   }
   if (on != s.State) {
+    volatile uint32_t* map = gpio::gpio_area();
     if (has(s.portflags, Simulation)) [[unlikely]] {
-      gpio::print_line(s.description + " Switch(nr" + Num2Str(s.nr) + "/GPIO#" + Num2Str(s.gpio) +
-                       "/HWPin#" + Num2Str(s.HWPin) + "): " + Bool2Str(on));
-    } else if (volatile uint32_t* map = gpio::gpio_area()) [[likely]] {
+      switch_simulated(s, on);
+    } else if (map) [[likely]] {
       reg_store(map + (on ? s.regset : s.regclr), s.mask_1Bit);
     } else {
-      LOG_Line(Log_ERROR, "GPIO_Switch: GPIO area not mapped, GPIO" + Num2Str(s.gpio));
+      switch_unmapped(s);
       return;
     }
   }

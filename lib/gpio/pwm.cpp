@@ -140,6 +140,11 @@ bool pwm_Setup(GPIO_struct_t& gpio_struct) {
                             Num2Str(s.Port_Dir));
     return false;
   }
+  // A thread would only collect refusals from an unmapped area, one per edge.
+  if (!gpio::gpio_area()) {
+    LOG_Line(Log_ERROR, "pwm_Setup: GPIO area not mapped, GPIO" + Num2Str(s.gpio));
+    return false;
+  }
   s.initok = true;
   gpio_set_PINMODE(s.gpio, OUTPUT);
   s.Port_Dir = OUTPUT;

@@ -1,5 +1,7 @@
 #include "gpio/pwm_threads.hpp"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "gpio/areas.hpp"
 #include "gpio/print.hpp"
 #include "gpio/shared_fields.hpp"
 
@@ -25,9 +28,14 @@ using std::chrono::microseconds;
 
 // The last stretch before an edge is spun rather than slept, because a wake-up from
 // sleep comes late by a varying amount.
-constexpr microseconds kSpin{200};
+constexpr microseconds kSpin{150};
 // How often a thread with a period of 0 (no output) looks at its stop flag.
 constexpr microseconds kIdleCheck{10000};
+// Edges need prompt wake-ups, which a busy machine only gives a real-time thread. The
+// thread asks for the lowest real-time priority (where the system grants it) when it
+// sleeps most of its period, so it takes little from others; faster ones, which spin
+// most of the time anyway, stay at normal priority.
+constexpr microseconds kRealTimePeriod{2000};
 
 struct Runner {
   explicit Runner(const GPIO_struct_t* target) : target(target) {}
@@ -96,8 +104,13 @@ void pwm_loop(const GPIO_struct_t& s, Runner& runner, int32_t gpio) {
     }
     const auto period_end = period_start + microseconds(period);
     if (high > 0) {
+      // The pulse is timed from the moment the pin went high, so a late start of the
+      // period shifts the pulse but does not shorten it (unless it would reach into the
+      // next period).
+      const auto high_edge = Clock::now();
       gpio_write_pin(gpio, true);
-      if (high < period && !runner.wait_until(s, period_start + microseconds(high))) break;
+      const auto low_edge = std::min(high_edge + microseconds(high), period_end);
+      if (high < period && !runner.wait_until(s, low_edge)) break;
     }
     // A high time at or above the period keeps the pin high: no low phase.
     if (high < period) gpio_write_pin(gpio, false);
@@ -112,6 +125,8 @@ void pwm_loop(const GPIO_struct_t& s, Runner& runner, int32_t gpio) {
 void run(const GPIO_struct_t& s, Runner& runner, int32_t gpio, const std::string& description) {
   if (gpio < 0) {
     LOG_Line(Log_ERROR, "pwm_SW_Thread: GPIO not supported or no valid datastruct pointer");
+  } else if (!gpio_area()) {
+    LOG_Line(Log_ERROR, "pwm_SW_Thread: GPIO area not mapped, GPIO" + Num2Str(gpio));
   } else {
     print_line("pwm_SW_Thread: Start of " + description);
     pwm_loop(s, runner, gpio);
@@ -147,10 +162,16 @@ void start_pwm_thread(GPIO_struct_t& gpio_struct) {
   auto runner = std::make_shared<Runner>(&gpio_struct);
   store_shared(gpio_struct.pwm_stop, false);
   std::lock_guard lock(registry().mutex);
+  const bool real_time = load_shared(gpio_struct.PWM.pwm_period_us) >= kRealTimePeriod.count();
   runner->thread = std::thread(
-      [runner, &gpio_struct, gpio = gpio_struct.gpio, description = gpio_struct.description] {
-        // Fine-grained wake-ups for the edges.
+      [runner, &gpio_struct, gpio = gpio_struct.gpio, description = gpio_struct.description,
+       real_time] {
         prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+        if (real_time) {
+          sched_param priority{};
+          priority.sched_priority = 1;
+          pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+        }
         run(gpio_struct, *runner, gpio, description);
         runner->done = true;
       });

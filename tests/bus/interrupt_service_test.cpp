@@ -289,6 +289,21 @@ TEST_F(InterruptRelease, EndsTheThreadBeforeReturning) {
   gpio_int_release(isr);
 }
 
+isr_t g_self_releasing;
+
+int32_t releasing_isr(int32_t) { return gpio_int_release(g_self_releasing); }
+
+TEST_F(InterruptRelease, RoutineMayReleaseItsOwnRecord) {
+  StdoutFile out;
+  ASSERT_EQ(gpio_set_int(g_self_releasing, 20, releasing_isr, true, OUTPUT), 0);
+  gpio_int_enable(g_self_releasing);
+  gpio_write_pin(20, true);
+  ASSERT_TRUE(eventually([&] { return out.count("exiting isr_handler (timeout)") == 1; }));
+  EXPECT_FALSE(gpio_int_active(g_self_releasing));
+  EXPECT_EQ(sim::sysfs_gpio_writes().back(), "/sys/class/gpio/unexport 20");
+  ASSERT_TRUE(sim::restart("pi2b"));  // the exit joins the ended thread
+}
+
 TEST_F(InterruptRelease, LibraryExitStopsRunningThreads) {
   StdoutFile out;
   isr_t first, second;

@@ -103,8 +103,8 @@ TEST(CallExternalProg, IgnoredPipeSignalDoesNotReachTheCommand) {
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &previous);
   StringList output;
-  // With SIGPIPE ignored in the command, yes would never end.
-  EXPECT_EQ(call_external_prog("yes | head -n 2", output), 0);
+  // With SIGPIPE ignored in the command, the writing loop would never end.
+  EXPECT_EQ(call_external_prog("while :; do echo y; done | head -n 2", output), 0);
   EXPECT_EQ(output, (StringList{"y", "y"}));
   sigaction(SIGPIPE, &previous, nullptr);
 }

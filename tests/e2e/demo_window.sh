@@ -41,6 +41,10 @@ count_is() { [[ $(count "$1") -eq $2 ]]; }
 demo_ended() { ! kill -0 "$demo_pid" 2>/dev/null; }
 
 export NO_AT_BRIDGE=1 PINWORK_SIM=pi2b
+# In the sanitizer builds, findings inside the toolkit's own libraries are not ours.
+here=$(dirname "$0")
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$here/tsan.supp"
 
 # Without a display: a clear line and a plain failure, not a crash.
 set +e

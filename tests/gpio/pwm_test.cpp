@@ -49,7 +49,8 @@ TEST_F(Pwm, SetStructDerivesPeriodAndHighTime) {
   };
   for (const Case& c : {Case{50.0, 1000, 500, 20000, 10010}, Case{3.0, 1000, 0, 333333, 0},
                         Case{0.0, 1000, 500, 0, 0}, Case{1e12, 1000, 500, 0, 0},
-                        Case{2000000.0, 1000, 999, 0, 0}, Case{50.0, 1000, 1500, 20000, 30030}}) {
+                        Case{2000000.0, 1000, 999, 0, 0}, Case{50.0, 1000, 1500, 20000, 30030},
+                        Case{50.0, 1, 0, 20000, 0}, Case{50.0, 0, 0, 20000, 0}}) {
     GPIO_struct_t s;
     GPIO_SetStruct(s, PWMSW, 1, 22, "pwm", 0);
     pwm_SetStruct(s, 3, c.freq, c.range, c.value);
@@ -162,6 +163,16 @@ TEST_F(Pwm, SetupRefusals) {
   auto output = capture([&] { EXPECT_FALSE(pwm_Setup(unset)); });
   EXPECT_EQ(log_texts(output.err), std::vector<std::string>{"pwm_Setup: GPIO_struct is not initialized"});
   EXPECT_EQ(pwm_word(0), 0u);
+}
+
+TEST_F(Pwm, SoftwarePwmNeedsTheGpioArea) {
+  GPIO_struct_t s;
+  GPIO_SetStruct(s, PWMSW, 1, 22, "unmapped", 0);
+  rpi_mmap_close();
+  auto output = capture([&] { EXPECT_FALSE(GPIO_Setup(s)); });
+  EXPECT_EQ(log_texts(output.err), std::vector<std::string>{"pwm_Setup: GPIO area not mapped, GPIO22"});
+  EXPECT_EQ(output.out, "") << "no thread started";
+  EXPECT_TRUE(s.pwm_stop);
 }
 
 }  // namespace

@@ -92,6 +92,8 @@ TEST_F(SoftwarePwm, RefilledDescriptorStopsItsThreadAndCanStartAgain) {
   const std::string text = out.text();
   EXPECT_LT(text.find("END of second"), text.find("Start of third"));
   ASSERT_TRUE(wait_for_edges(24, 6));
+  pwm_DefaultStruct(s);
+  ASSERT_TRUE(out.wait_for("pwm_SW_Thread: END of third\n"));
 }
 
 TEST_F(SoftwarePwm, LibraryExitJoinsRunningThreads) {
@@ -125,7 +127,9 @@ TEST_F(SoftwarePwm, FullAndZeroDutyHoldTheLevel) {
   pwm_Write(high, 99);  // the range's last value is the full period
   EXPECT_EQ(high.PWM.pwm_dutycycle_us, 1000u);
   pwm_SetStruct(high, 0, 1000.0, 100, 0);
+  pwm_SetStruct(low, 0, 1000.0, 100, 0);
   ASSERT_TRUE(out.wait_for("pwm_SW_Thread: END of high\n"));
+  ASSERT_TRUE(out.wait_for("pwm_SW_Thread: END of low\n"));
   EXPECT_FALSE(sim::pin_level(22));
 }
 

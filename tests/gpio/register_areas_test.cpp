@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
@@ -142,6 +144,17 @@ TEST_F(RegisterAreas, CloseReportsSuccessAlsoWithoutAMapping) {
   auto output = capture([] { rpi_mmap_close(); });
   LOG_RestoreLevel();
   EXPECT_EQ(log_texts(output.err), std::vector<std::string>{"rpi_mmap_close, successful 0"});
+}
+
+TEST_F(RegisterAreas, ClosingTwiceLeavesOtherDescriptorsAlone) {
+  rpi_mmap_close();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);  // likely takes the number /dev/mem had
+  rpi_mmap_close();
+  EXPECT_NE(fcntl(fds[0], F_GETFD), -1);
+  EXPECT_NE(fcntl(fds[1], F_GETFD), -1);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST_F(RegisterAreas, FailedMappingAtStartLeavesEveryAreaUnmapped) {

@@ -42,6 +42,10 @@ std::unique_ptr<CLI::App> make_app(GlobalOptions& global, Command& command) {
   app->require_subcommand(0, 1);
   app->fallthrough();
   add_board_commands(*app, command);
+  add_pin_commands(*app, command);
+  add_pwm_commands(*app, command);
+  add_bus_commands(*app, command);
+  add_serial_commands(*app, command);
   return app;
 }
 

@@ -18,5 +18,9 @@ struct Command {
 void on_run(CLI::App* sub, Command& command, std::function<int()> action, bool needs_board = true);
 
 void add_board_commands(CLI::App& app, Command& command);
+void add_pin_commands(CLI::App& app, Command& command);
+void add_pwm_commands(CLI::App& app, Command& command);
+void add_bus_commands(CLI::App& app, Command& command);
+void add_serial_commands(CLI::App& app, Command& command);
 
 }  // namespace pinwork::cli

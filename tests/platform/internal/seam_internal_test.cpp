@@ -151,15 +151,15 @@ TEST_F(SeamInternal, BoardPathsAndHostPaths) {
 
 TEST_F(SeamInternal, ResolverServesGeneratedPaths) {
   int resolved = 0;
-  // Clock numbers the board's own clock node (/dev/rtc0) does not take.
-  board_->add_resolver("/dev/rtc", [&](const std::string& path) -> std::shared_ptr<sim::Node> {
+  // Buses 8 and 9 are no model's own, so only the resolver can answer for them.
+  board_->add_resolver("/dev/i2c-", [&](const std::string& path) -> std::shared_ptr<sim::Node> {
     ++resolved;
-    return path == "/dev/rtc7" ? std::make_shared<sim::TextNode>("clock") : nullptr;
+    return path == "/dev/i2c-9" ? std::make_shared<sim::TextNode>("clock") : nullptr;
   });
   std::string text;
-  ASSERT_TRUE(os::read_file("/dev/rtc7", text));
+  ASSERT_TRUE(os::read_file("/dev/i2c-9", text));
   EXPECT_EQ(text, "clock");
-  EXPECT_FALSE(os::exists("/dev/rtc8"));
+  EXPECT_FALSE(os::exists("/dev/i2c-8"));
   EXPECT_EQ(resolved, 2);
 }
 

@@ -1,0 +1,71 @@
+#include "devices/console.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork {
+
+void pfio_test_input(uint8_t devadr) {
+  devices::write_line("Push the buttons [S1..S4] (runtime 10secs)");
+  for (int i = 0; i < 10; ++i) {
+    const uint8_t input = pfio_read_input(devadr);
+    std::string line = "Input port: 0x" + Num2Hex(input, 2);
+    if (input != 0) line += " Button pressed S" + UNum2Str(pfio_button(input));
+    devices::write_line(line);
+    wait_milliseconds(1000);
+  }
+}
+
+void pfio_test_output(uint8_t devadr) {
+  devices::write_line("Output test (runtime 20secs)");
+  for (bool on : {true, false}) {
+    for (uint8_t k = 1; k <= 8; ++k) {
+      devices::write_line("OUTPUT " + UNum2Str(k) + (on ? " ON" : " OFF"));
+      pfio_OUTPUT(devadr, k, on);
+      wait_milliseconds(1000);
+    }
+  }
+}
+
+void pfio_test_relay(uint8_t devadr) {
+  devices::write_line("Relay test (runtime 20secs)");
+  for (int round = 0; round < 5; ++round) {
+    for (uint8_t num = 1; num <= 2; ++num) {
+      devices::write_line("Relay " + UNum2Str(num) + " ON");
+      pfio_RELAY(devadr, num, true);
+      wait_milliseconds(1000);
+      devices::write_line("Relay " + UNum2Str(num) + " OFF");
+      pfio_RELAY(devadr, num, false);
+      wait_milliseconds(1000);
+    }
+  }
+}
+
+void pfio_test_led(uint8_t devadr) {
+  static constexpr uint8_t kPatterns[] = {0x84, 0x48, 0x30, 0x48};
+  devices::write_line("LED test (runtime infinite)");
+  for (;;) {
+    for (int round = 0; round < 2; ++round) {
+      for (uint8_t k = 3; k <= 8; ++k) {
+        pfio_OUTPUT(devadr, k, true);
+        wait_milliseconds(100);
+        pfio_OUTPUT(devadr, k, false);
+        wait_milliseconds(100);
+      }
+    }
+    for (int round = 0; round < 10; ++round) {
+      for (uint8_t pattern : kPatterns) {
+        pfio_write_output(devadr, pattern);
+        wait_milliseconds(100);
+      }
+      pfio_write_output(devadr, 0x00);
+    }
+  }
+}
+
+void pfio_test(uint8_t devadr) {
+  pfio_test_input(devadr);
+  pfio_test_output(devadr);
+  pfio_test_relay(devadr);
+  pfio_test_led(devadr);
+}
+
+}  // namespace pinwork

@@ -1,0 +1,82 @@
+// A mechanical quadrature encoder with a push switch to ground, wired to input pins
+// of the simulated GPIO block.
+
+#include <chrono>
+#include <thread>
+
+#include <pinwork/sim.hpp>
+
+#include "devices/encoder_slot.hpp"
+#include "platform/sim/gpio_block.hpp"
+
+namespace pinwork::sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A sampling thread that stopped must not hang a test forever.
+constexpr auto kSampleTimeout = std::chrono::seconds(5);
+
+GpioBlock* gpio_block() {
+  Board* board = current();
+  return board ? board->model<GpioBlock>("gpio") : nullptr;
+}
+
+// Returns once the encoder's thread has completed a sample that began after this call.
+void wait_until_sampled(int handle) {
+  if (handle < 1 || handle > 2) return;
+  const uint64_t target = devices::encoder_sample_count(handle) + 2;
+  const auto give_up = Clock::now() + kSampleTimeout;
+  while (devices::encoder_sample_count(handle) < target && Clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+int current_state(GpioBlock& gpio, const EncoderPins& pins) {
+  const int a = gpio.level(pins.a) ? 1 : 0;
+  const int b = gpio.level(pins.b) ? 1 : 0;
+  return 2 * b + (a ^ b);
+}
+
+void drive_state(GpioBlock& gpio, const EncoderPins& pins, int state) {
+  static constexpr bool kA[] = {false, true, true, false};
+  static constexpr bool kB[] = {false, false, true, true};
+  state &= 3;
+  gpio.set_input(pins.a, kA[state]);
+  gpio.set_input(pins.b, kB[state]);
+}
+
+}  // namespace
+
+void encoder_set_state(const EncoderPins& pins, int state) {
+  if (GpioBlock* gpio = gpio_block()) drive_state(*gpio, pins, state);
+}
+
+void encoder_turn(const EncoderPins& pins, int steps, int64_t step_us, int handle) {
+  GpioBlock* gpio = gpio_block();
+  if (!gpio) return;
+  const int direction = steps < 0 ? -1 : 1;
+  // Steps follow a fixed schedule, so a late wake-up does not stretch the next step.
+  auto next_step = Clock::now();
+  for (int done = 0; done != steps; done += direction) {
+    drive_state(*gpio, pins, current_state(*gpio, pins) + direction);
+    next_step += std::chrono::microseconds(step_us);
+    wait_until_sampled(handle);
+    std::this_thread::sleep_until(next_step);
+  }
+}
+
+void encoder_press(const EncoderPins& pins, int64_t ms, int handle) {
+  GpioBlock* gpio = gpio_block();
+  if (!gpio || pins.sw < 0) return;
+  const auto sw = static_cast<unsigned>(pins.sw);
+  gpio->set_input(sw, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  // Let go: the pin's pull-up decides its level again.
+  gpio->release_input(sw);
+  wait_until_sampled(handle);
+}
+
+uint64_t encoder_samples(int handle) { return devices::encoder_sample_count(handle); }
+
+}  // namespace pinwork::sim

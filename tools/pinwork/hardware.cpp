@@ -1,0 +1,43 @@
+#include "hardware.hpp"
+
+#include <iostream>
+#include <string>
+
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork::cli {
+
+namespace {
+
+std::string pin_code_name(int32_t code) {
+  switch (code) {
+    case -93: return "the ID SD pin";
+    case -94: return "the ID SC pin";
+    case -96: return "ground";
+    case -97: return "3.3V";
+    case -98: return "5V";
+    default: return "not connected to a GPIO";
+  }
+}
+
+}  // namespace
+
+bool registers_mapped() { return valid_gpio_regidx(0); }
+
+int32_t header_gpio(const char* command, int32_t hdrpin) {
+  const std::string what = std::string("pinwork ") + command + ": header pin " +
+                           std::to_string(hdrpin);
+  if (hdrpin > rpi_hdrpins()) {
+    std::cerr << what << " is not on this board's " << int(rpi_hdrpins()) << "-pin connector\n";
+    return -1;
+  }
+  int32_t code = hdrpin_to_gpio(hdrpin);
+  if (code >= 0) return code;
+  if (code > -93)
+    std::cerr << what << " carries a bus signal (GPIO" << -code << ")\n";
+  else
+    std::cerr << what << " is " << pin_code_name(code) << '\n';
+  return -1;
+}
+
+}  // namespace pinwork::cli

@@ -1,0 +1,15 @@
+#pragma once
+
+// Checks a command makes before it touches the board.
+
+#include <cstdint>
+
+namespace pinwork::cli {
+
+/// True when the register areas are mapped; otherwise the library's refusal is logged.
+bool registers_mapped();
+
+/// The GPIO behind a header pin of this board, or -1 after a one-line error naming why not.
+int32_t header_gpio(const char* command, int32_t hdrpin);
+
+}  // namespace pinwork::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+// What a long-running command is doing and how long it has left: one status line on a
+// terminal, rewritten in place; nothing when standard error is not a terminal.
+
+#include <string>
+
+namespace pinwork::cli {
+
+/// Keeps the command running until Ctrl-C, or for seconds when that is above 0, showing
+/// what it does; true when it ran its full time.
+bool hold(const std::string& what, double seconds);
+
+/// Shows step of steps and the seconds left.
+void show_progress(const std::string& what, int step, int steps, double seconds_left);
+
+/// Ends the status line.
+void end_progress();
+
+}  // namespace pinwork::cli
