@@ -151,6 +151,7 @@ PINWORK_API void set_sysfs_gpio_base(int32_t base);
 /// Every write into the sysfs GPIO tree since the board started or the last clear, in
 /// order, as the path, a blank and the data written.
 PINWORK_API std::vector<std::string> sysfs_gpio_writes();
+/// Forgets the recorded sysfs GPIO writes.
 PINWORK_API void clear_sysfs_gpio_writes();
 
 }  // namespace pinwork::sim
