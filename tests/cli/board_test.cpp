@@ -7,11 +7,31 @@
 
 using namespace pinwork;
 
-TEST(CliBoard, InfoPrintsTheBoardIdentity) {
-  auto result = run_cli({"info"});
-  EXPECT_EQ(result.status, cli::kOk);
-  auto lines = lines_of(result.out);
-  ASSERT_EQ(lines.size(), 6u) << result.out;
-  EXPECT_EQ(lines[1], "rpi HW   : BCM2709");
-  EXPECT_EQ(lines[3], "rpi rev  : rev3;1GB;PI2B;a01041;40");
+TEST(CliBoard, PrintoutsOnTheSimulatedBoard) {
+  auto readall = run_cli({"readall"});
+  EXPECT_EQ(readall.status, cli::kOk);
+  auto lines = lines_of(readall.out);
+  ASSERT_EQ(lines.size(), 22u) << readall.out;
+  EXPECT_EQ(lines[0], "PIN Header (BCM2709 rev3;1GB;PI2B;a01041;40):");
+
+  auto regs = run_cli({"regs"});
+  EXPECT_EQ(regs.status, cli::kOk);
+  for (const char* part : {"GPIOBase : 0003F200", "GPFSEL1  : ", "PWMBase  : 0003F20C",
+                           "PWM0RNG  : ", "CLKBase  : 0003F101", "Reg[41]  : "})
+    EXPECT_NE(regs.out.find(part), std::string::npos) << part;
+
+  auto info = run_cli({"info"});
+  EXPECT_EQ(info.status, cli::kOk);
+  EXPECT_EQ(info.out.rfind("rpi Snr  : ", 0), 0u);
+  EXPECT_NE(info.out.find(regs.out.substr(0, regs.out.find('\n'))), std::string::npos);
+  EXPECT_NE(info.out.find(lines[0]), std::string::npos);
+  EXPECT_EQ(info.err + readall.err + regs.err, "");
+}
+
+TEST(CliBoard, ListingShowsWhatThePinActionsDid) {
+  ASSERT_EQ(run_cli({"pin", "17", "out", "high"}).status, cli::kOk);
+  auto lines = lines_of(run_cli({"readall"}).out);
+  ASSERT_GT(lines.size(), 7u);
+  EXPECT_EQ(lines[7].substr(0, 18), "GPIO17    OUT H 11");
+  run_cli({"pin", "17", "low", "in"});
 }

@@ -1,5 +1,6 @@
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "args.hpp"
@@ -13,10 +14,12 @@ namespace pinwork::cli {
 
 const char* early_board = nullptr;
 
-void on_run(CLI::App* sub, Command& command, std::function<int()> action, bool needs_board) {
-  sub->callback([&command, action = std::move(action), needs_board] {
+void on_run(CLI::App* sub, Command& command, std::function<int()> action, bool needs_board,
+            bool stoppable) {
+  sub->callback([&command, action = std::move(action), needs_board, stoppable] {
     command.action = action;
     command.needs_board = needs_board;
+    command.stoppable = stoppable;
   });
 }
 
@@ -46,6 +49,8 @@ std::unique_ptr<CLI::App> make_app(GlobalOptions& global, Command& command) {
   add_pwm_commands(*app, command);
   add_bus_commands(*app, command);
   add_serial_commands(*app, command);
+  add_irq_commands(*app, command);
+  add_selftest_commands(*app, command);
   return app;
 }
 
@@ -100,7 +105,8 @@ int run(const std::vector<std::string>& args) {
   // The library's start has already said in its log line why the board is refused.
   if (command.needs_board && !board_supported()) return kFailed;
   std::cout.flush();
-  StopRequest stop;
+  std::optional<StopRequest> stop;
+  if (command.stoppable) stop.emplace();
   int status = command.action();
   std::cout.flush();
   return status;

@@ -36,6 +36,13 @@ SERVO_struct_t& servo_record() {
   return *record;
 }
 
+// The thread ends within one period, with the pin low; the command returns after that.
+void stop_software_pwm(GPIO_struct_t& pin) {
+  const uint32_t period_ms = pin.PWM.pwm_period_us / 1000;
+  pwm_DefaultStruct(pin);
+  wait_milliseconds(period_ms + 20);
+}
+
 // The command keeps the process until it is stopped, then ends the software PWM thread,
 // which leaves the pin low.
 int run_pwm(const PwmArgs& args) {
@@ -58,7 +65,7 @@ int run_pwm(const PwmArgs& args) {
             << freq << " Hz, value " << pin.PWM.value << " of " << range << '\n';
   if (args.hardware) return kOk;  // the PWM block keeps running on its own
   hold("software PWM on GPIO" + std::to_string(args.gpio), args.seconds);
-  pwm_DefaultStruct(pin);
+  stop_software_pwm(pin);
   return kOk;
 }
 
@@ -83,7 +90,7 @@ int run_servo(const ServoArgs& args) {
   SERVO_Write(servo, args.angle);
   std::cout << "servo on header pin " << args.hdrpin << " at " << servo.angle << " degrees\n";
   hold("servo on header pin " + std::to_string(args.hdrpin), args.seconds);
-  pwm_DefaultStruct(servo.HWAccess);
+  stop_software_pwm(servo.HWAccess);
   return kOk;
 }
 

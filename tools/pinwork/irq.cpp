@@ -1,0 +1,68 @@
+// Edges on a pin through the interrupt service.
+#include <atomic>
+#include <iostream>
+#include <memory>
+
+#include "args.hpp"
+#include "cli.hpp"
+#include "command.hpp"
+#include "hardware.hpp"
+#include "progress.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork::cli {
+
+namespace {
+
+struct WatchArgs {
+  int32_t gpio = 0;
+  std::string edge = "rising";
+  double seconds = 0;
+};
+
+std::atomic<uint32_t> edges_seen{0};
+
+// Runs on the service thread, one line per edge.
+int32_t print_edge(int32_t gpio) {
+  uint32_t count = edges_seen.fetch_add(1) + 1;
+  std::cout << "edge " << count << " on GPIO" << gpio << '\n' << std::flush;
+  return 0;
+}
+
+int run_watch(const WatchArgs& args) {
+  if (!registers_mapped()) return kFailed;
+  edges_seen.store(0);
+  isr_t isr{};
+  if (gpio_set_int(isr, args.gpio, print_edge, args.edge == "rising", INPUT) != 0) return kFailed;
+  gpio_int_enable(isr);
+  hold("watching " + args.edge + " edges on GPIO" + std::to_string(args.gpio), args.seconds);
+  gpio_int_disable(isr);
+  gpio_int_release(isr);
+  std::cout << edges_seen.load() << " edges\n";
+  return kOk;
+}
+
+}  // namespace
+
+void add_irq_commands(CLI::App& app, Command& command) {
+  auto args = std::make_shared<WatchArgs>();
+  auto* watch = app.add_subcommand("watch", "Print each edge of a GPIO until Ctrl-C");
+  add_number(watch, "GPIO", args->gpio, "GPIO number", 0, 53)->required();
+  watch->add_option("EDGE", args->edge, "rising (default) or falling")
+      ->check(CLI::IsMember({"rising", "falling"}));
+  watch->add_option("--for", args->seconds, "Seconds to keep watching (default: until Ctrl-C)")
+      ->check(CLI::NonNegativeNumber);
+  on_run(watch, command, [args] { return run_watch(*args); });
+
+  auto gpio = std::make_shared<int32_t>(22);
+  auto* int_test = app.add_subcommand(
+      "int-test", "The interrupt self-test: 30 s of rising edges on a GPIO (Ctrl-C ends it at once)");
+  add_number(int_test, "GPIO", *gpio, "GPIO number (default 22)", 0, 53);
+  on_run(int_test, command, [gpio] {
+    if (!registers_mapped()) return kFailed;
+    gpio_int_test_loop(*gpio);
+    return kOk;
+  }, true, false);
+}
+
+}  // namespace pinwork::cli

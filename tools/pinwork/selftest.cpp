@@ -1,0 +1,78 @@
+// The library's own self-tests. They run inside the library to their end, so Ctrl-C
+// ends them together with the process.
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "args.hpp"
+#include "cli.hpp"
+#include "command.hpp"
+#include "hardware.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork::cli {
+
+namespace {
+
+struct SelfTest {
+  const char* about;
+  std::function<void()> run;
+  bool needs_registers = true;
+};
+
+const std::map<std::string, SelfTest>& self_tests() {
+  static const auto* tests = new std::map<std::string, SelfTest>{
+      {"blink", {"blink the status LED ten times (20 s)", GPIO_PIN_TOGGLE_TEST}},
+      {"toggle-led", {"toggle the status LED 100,000,000 times", GPIO_Toggle_Test_LED}},
+      {"mmap-speed", {"memory against register read speed", mmap_speed_test}},
+      {"pwm", {"PWM sweeps on GPIO 18, software then hardware (40 s)", GPIO_PWM_Test_All}},
+      {"gpio", {"every plain GPIO pin high and low at the return key", GPIO_Test_All}},
+      {"servo", {"three servos on header pins 15, 16 and 18 (runs until Ctrl-C)", SERVO_Test}},
+      {"int", {"rising edges on GPIO 22 for 30 s", gpio_int_test}},
+      {"i2c", {"register 5 of the clock chip at 0x68", i2c_test}},
+      {"pty", {"a pseudo-terminal at /dev/testbidir with two more terminals (105 s)",
+               Test_BiDirectionDevice_in_UserSpace, false}},
+  };
+  return *tests;
+}
+
+std::string self_test_list() {
+  std::string list = "Self-test to run:";
+  for (const auto& [name, test] : self_tests()) list += "\n  " + name + ": " + test.about;
+  return list;
+}
+
+struct ToggleArgs {
+  int32_t gpio = 0;
+  uint64_t samples = 1000000;
+};
+
+}  // namespace
+
+void add_selftest_commands(CLI::App& app, Command& command) {
+  auto toggle_args = std::make_shared<ToggleArgs>();
+  auto* toggle = app.add_subcommand(
+      "toggle", "Switch a GPIO on and off as fast as possible and print the rate");
+  add_number(toggle, "GPIO", toggle_args->gpio, "GPIO number", 0, 53)->required();
+  add_number(toggle, "SAMPLES", toggle_args->samples, "On/off cycles (default 1000000)", 1,
+             0xFFFFFFFF);
+  on_run(toggle, command, [toggle_args] {
+    if (!registers_mapped()) return kFailed;
+    GPIO_Toggle_Test(toggle_args->gpio, toggle_args->samples);
+    return kOk;
+  }, true, false);
+
+  auto name = std::make_shared<std::string>();
+  auto* test = app.add_subcommand("test", "Run one of the library's self-tests");
+  std::vector<std::string> names;
+  for (const auto& entry : self_tests()) names.push_back(entry.first);
+  test->add_option("NAME", *name, self_test_list())->required()->check(CLI::IsMember(names));
+  on_run(test, command, [name] {
+    const SelfTest& test = self_tests().at(*name);
+    if (test.needs_registers && !registers_mapped()) return kFailed;
+    test.run();
+    return kOk;
+  }, true, false);
+}
+
+}  // namespace pinwork::cli
