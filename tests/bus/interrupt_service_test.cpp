@@ -310,7 +310,9 @@ TEST_F(InterruptRelease, LibraryExitStopsRunningThreads) {
   ASSERT_EQ(gpio_set_int(first, 20, counting_isr, true, OUTPUT), 0);
   ASSERT_EQ(gpio_set_int(second, 21, counting_isr, true, OUTPUT), 0);
   ASSERT_TRUE(sim::restart("pi2b"));
-  EXPECT_EQ(out.count("exiting isr_handler (timeout)"), 2u);
+  // A thread stopped before it reached its poll loop leaves through the flag check
+  // instead: either way both threads end.
+  EXPECT_EQ(out.count("exiting isr_handler (timeout)") + out.count("exiting isr_handler (flag)"), 2u);
   // Released afterwards, as a window torn down late would do: nothing hangs.
   EXPECT_EQ(gpio_int_release(first), 0);
   EXPECT_EQ(gpio_int_release(second), 0);
