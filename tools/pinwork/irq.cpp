@@ -1,6 +1,5 @@
 // Edges on a pin through the interrupt service.
 #include <atomic>
-#include <iostream>
 #include <memory>
 
 #include "args.hpp"
@@ -25,7 +24,7 @@ std::atomic<uint32_t> edges_seen{0};
 // Runs on the service thread, one line per edge.
 int32_t print_edge(int32_t gpio) {
   uint32_t count = edges_seen.fetch_add(1) + 1;
-  std::cout << "edge " << count << " on GPIO" << gpio << '\n' << std::flush;
+  say("edge " + std::to_string(count) + " on GPIO" + std::to_string(gpio));
   return 0;
 }
 
@@ -38,7 +37,7 @@ int run_watch(const WatchArgs& args) {
   hold("watching " + args.edge + " edges on GPIO" + std::to_string(args.gpio), args.seconds);
   gpio_int_disable(isr);
   gpio_int_release(isr);
-  std::cout << edges_seen.load() << " edges\n";
+  say(std::to_string(edges_seen.load()) + " edges");
   return kOk;
 }
 

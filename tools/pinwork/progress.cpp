@@ -47,4 +47,6 @@ void show_progress(const std::string& what, int step, int steps, double seconds_
 
 void end_progress() { status_line(""); }
 
+void say(const std::string& line) { std::cout << line + '\n' << std::flush; }
+
 }  // namespace pinwork::cli

@@ -17,4 +17,8 @@ void show_progress(const std::string& what, int step, int steps, double seconds_
 /// Ends the status line.
 void end_progress();
 
+/// Writes one line to standard output in a single piece, so a line that a library thread
+/// prints at the same moment cannot land in the middle of it.
+void say(const std::string& line);
+
 }  // namespace pinwork::cli

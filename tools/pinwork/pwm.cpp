@@ -1,6 +1,7 @@
 // Pulse-width modulation, servos and the status LED.
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "args.hpp"
 #include "cli.hpp"
@@ -61,8 +62,10 @@ int run_pwm(const PwmArgs& args) {
     std::cerr << "pinwork pwm: GPIO" << args.gpio << " could not be set up for PWM\n";
     return kFailed;
   }
-  std::cout << "PWM on GPIO" << args.gpio << (args.hardware ? " (hardware): " : " (software): ")
-            << freq << " Hz, value " << pin.PWM.value << " of " << range << '\n';
+  std::ostringstream line;
+  line << "PWM on GPIO" << args.gpio << (args.hardware ? " (hardware): " : " (software): ") << freq
+       << " Hz, value " << pin.PWM.value << " of " << range;
+  say(line.str());
   if (args.hardware) return kOk;  // the PWM block keeps running on its own
   hold("software PWM on GPIO" + std::to_string(args.gpio), args.seconds);
   stop_software_pwm(pin);
@@ -88,7 +91,8 @@ int run_servo(const ServoArgs& args) {
     return kFailed;
   }
   SERVO_Write(servo, args.angle);
-  std::cout << "servo on header pin " << args.hdrpin << " at " << servo.angle << " degrees\n";
+  say("servo on header pin " + std::to_string(args.hdrpin) + " at " + std::to_string(servo.angle) +
+      " degrees");
   hold("servo on header pin " + std::to_string(args.hdrpin), args.seconds);
   stop_software_pwm(servo.HWAccess);
   return kOk;
@@ -108,10 +112,10 @@ int run_blink(const BlinkArgs& args) {
     show_progress("blinking the status LED (GPIO" + std::to_string(led) + ")", n, args.times,
                   (args.times - n + 1) * args.period_ms / 1000.0);
     LED_Status(true);
-    std::cout << "status LED (GPIO" << led << ") on\n" << std::flush;
+    say("status LED (GPIO" + std::to_string(led) + ") on");
     wait_or_stop(half);
     LED_Status(false);
-    std::cout << "status LED (GPIO" << led << ") off\n" << std::flush;
+    say("status LED (GPIO" + std::to_string(led) + ") off");
     wait_or_stop(half);
   }
   end_progress();
