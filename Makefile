@@ -37,12 +37,9 @@ check-asan:
 check-tsan:
 	scripts/run-suite build-tsan -DPINWORK_SANITIZE=thread
 
-# The unit suite built for the boards' processor, run under user-mode emulation.
-# Left out there: tests that start host tools, the built programs or a nested build as
-# child processes (the emulator is not registered with the kernel, so an ARM child
-# cannot start), and the interrupt and software-PWM thread tests, whose timing does not
-# hold under emulation yet.
-ARMHF_EXCLUDE := ^(docs_reference|install_consumer|cli_program\..*|StartExit\.(WholeProcessWritesExactlyTheseLines|Pi2ProcessShowsItsBoard|HostProcessKnowsNoBoard)|Interrupt[A-Za-z]*\..*|CliPwm\.SoftwarePwmRunsForItsTimeAndLeavesThePinLow)$$
+# The unit suite built for the boards' processor, run under user-mode emulation. Left out
+# there: the API reference and the install test, which run host tools and a nested build.
+ARMHF_EXCLUDE := ^(docs_reference|install_consumer)$$
 
 check-armhf:
 	SUITE_EXCLUDE='$(ARMHF_EXCLUDE)' scripts/run-suite build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake

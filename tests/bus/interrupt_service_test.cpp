@@ -107,8 +107,9 @@ TEST_F(InterruptInstall, ShiftedChipBaseNumbersSysfsButNotTheRoutine) {
                                       "/sys/class/gpio/gpio532/edge rising"}));
   gpio_int_enable(isr);
   gpio_write_pin(20, true);
-  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
-  EXPECT_EQ(load(isr.rslt), 200);
+  // The count goes up as the routine is entered; its result is stored when it returns.
+  ASSERT_TRUE(eventually([&] { return load(isr.rslt) == 200; }));
+  EXPECT_EQ(load(isr.int_cnt), 1u);
   gpio_int_disable(isr);
   gpio_int_release(isr);
   EXPECT_EQ(sim::sysfs_gpio_writes().back(), "/sys/class/gpio/unexport 532");
@@ -127,9 +128,9 @@ TEST_F(InterruptService, CountsEdgesWhileDisabledWithoutCallingTheRoutine) {
   }
   gpio_int_enable(isr);
   gpio_write_pin(20, true);
-  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
+  ASSERT_TRUE(eventually([&] { return load(isr.rslt) == 200; }));
+  EXPECT_EQ(load(isr.int_cnt), 1u);
   EXPECT_EQ(load(isr.int_cnt_raw), 4u);
-  EXPECT_EQ(load(isr.rslt), 200);
   gpio_write_pin(20, false);  // a falling edge is not watched
   gpio_int_disable(isr);
   gpio_write_pin(20, true);
@@ -163,8 +164,9 @@ TEST_F(InterruptService, InputDrivenFromOutsideInterruptsLikeAStore) {
   EXPECT_EQ(sim::pin_function(22), 0u);
   gpio_int_enable(isr);
   sim::set_input(22, true);
-  ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
-  EXPECT_EQ(load(isr.rslt), 220);
+  // The count goes up as the routine is entered; its result is stored when it returns.
+  ASSERT_TRUE(eventually([&] { return load(isr.rslt) == 220; }));
+  EXPECT_EQ(load(isr.int_cnt), 1u);
   sim::set_input(22, false);
   gpio_write_pin(22, true);  // an input ignores its output latch
   sim::set_input(22, true);

@@ -1,8 +1,7 @@
-# Runs PROGRAM with ARGS (under EMULATOR when cross-built), without PINWORK_SIM, and
+# Runs PROGRAM with ARGS (under EMULATOR, a list, when cross-built), without PINWORK_SIM, and
 # checks its status, its outputs and the number of lines on standard error.
-separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=PINWORK_SIM ${emulator} ${PROGRAM} ${ARGS}
+  COMMAND ${CMAKE_COMMAND} -E env --unset=PINWORK_SIM ${EMULATOR} ${PROGRAM} ${ARGS}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(report "status ${status}\n--- stdout\n${out}--- stderr\n${err}")
 if(NOT status EQUAL STATUS)

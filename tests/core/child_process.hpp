@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,9 +35,22 @@ inline std::vector<std::string> child_environment(const std::map<std::string, st
   return env;
 }
 
-inline ChildResult run_child(const std::vector<std::string>& argv,
+// The command line that starts a program built by this build: under the emulator in a
+// cross build, where the kernel cannot run the program itself.
+inline std::vector<std::string> built_program_command(const std::vector<std::string>& argv) {
+  std::vector<std::string> command;
+#ifdef PINWORK_CHILD_EMULATOR
+  std::istringstream words(PINWORK_CHILD_EMULATOR);
+  command.assign(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+#endif
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
+}
+
+inline ChildResult run_child(const std::vector<std::string>& program_argv,
                              const std::map<std::string, std::string>& set_env = {}) {
   ChildResult result;
+  const std::vector<std::string> argv = built_program_command(program_argv);
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return result;
   posix_spawn_file_actions_t actions;
@@ -52,7 +67,7 @@ inline ChildResult run_child(const std::vector<std::string>& argv,
   args.push_back(nullptr);
   envp.push_back(nullptr);
   pid_t pid;
-  int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(err[1]);
