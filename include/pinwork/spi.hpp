@@ -97,6 +97,13 @@ PINWORK_API void SPI_StartBurst(uint8_t devnum, uint16_t reg, bool write, int32_
 PINWORK_API uint8_t spi_buf_next_byte(uint8_t devnum);
 /// Empties the device buffer.
 PINWORK_API void spi_buf_clear(uint8_t devnum);
+/// The first count bytes (at most 64) of the device buffer whatever its read position:
+/// after spi_transfer, the bytes received. Empty for a device the tables do not hold.
+PINWORK_API std::string spi_buf_bytes(uint8_t devnum, uint32_t count);
+/// The settings of a device, to change them (nullptr for a device the tables do not
+/// hold): spi_busnum picks the bus of its next transfers; mode and speed reach the bus
+/// with SPI_SetMode.
+PINWORK_API SPI_Device_Info_t* spi_dev_settings(uint8_t devnum);
 /// Dumps a transfer record at debug level.
 PINWORK_API void SPI_Show_Xfer(const spi_ioc_transfer_t& xfer);
 /// Dumps a bus record at debug level.

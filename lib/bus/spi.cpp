@@ -101,6 +101,8 @@ void SPI_SetMode(uint8_t devnum) {
                             " devnum: 0x" + Num2Hex(devnum, 2) + " err:" + Num2Str(rc));
 }
 
+SPI_Device_Info_t* spi_dev_settings(uint8_t devnum) { return bus::spi_dev_entry(devnum); }
+
 void spi_xfer_setup(spi_ioc_transfer_t& xfer, uint8_t devnum, void* rx_buf, const void* tx_buf,
                     uint32_t length) {
   SPI_Device_Info_t* dev = bus::spi_dev_entry(devnum);

@@ -93,4 +93,11 @@ void spi_buf_clear(uint8_t devnum) {
   if (spi_databuf_t* data = bus::spi_buf_entry(devnum)) mark_empty(*data);
 }
 
+std::string spi_buf_bytes(uint8_t devnum, uint32_t count) {
+  const spi_databuf_t* data = bus::spi_buf_entry(devnum);
+  if (!data) return {};
+  return std::string(reinterpret_cast<const char*>(data->buf),
+                     std::min<uint32_t>(count, kBufferSize));
+}
+
 }  // namespace pinwork

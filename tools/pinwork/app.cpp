@@ -48,8 +48,13 @@ std::unique_ptr<CLI::App> make_app(GlobalOptions& global, Command& command) {
   add_pin_commands(*app, command);
   add_pwm_commands(*app, command);
   add_bus_commands(*app, command);
+  add_spi_commands(*app, command);
   add_serial_commands(*app, command);
   add_irq_commands(*app, command);
+  add_piface_commands(*app, command);
+  add_transmitter_commands(*app, command);
+  add_encoder_commands(*app, command);
+  add_pid_commands(*app, command);
   add_selftest_commands(*app, command);
   return app;
 }

@@ -68,4 +68,31 @@ CLI::Validator number_in(int64_t lo, int64_t hi) {
       "NUMBER");
 }
 
+CLI::Validator positive_number() {
+  return CLI::Validator(
+      [](const std::string& text) -> std::string {
+        double value = 0;
+        return CLI::detail::lexical_cast(text, value) && value > 0
+                   ? ""
+                   : text + " is not a number above 0";
+      },
+      "POSITIVE");
+}
+
+CLI::Validator byte_value() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        int64_t byte = 0;
+        if (!parse_number(text, 0, 0xFF, byte)) return text + " is not a byte (0 to 0xFF)";
+        text = std::to_string(byte);
+        return {};
+      },
+      "BYTE");
+}
+
+CLI::Option* add_seconds(CLI::App* sub, double& seconds) {
+  return sub->add_option("--for", seconds, "Seconds to keep running (default: until Ctrl-C)")
+      ->check(CLI::NonNegativeNumber);
+}
+
 }  // namespace pinwork::cli

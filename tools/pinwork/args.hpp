@@ -39,4 +39,14 @@ CLI::Option* add_number(CLI::App* app, const std::string& name, T& value,
       ->check(number_in(lo, hi));
 }
 
+/// Accepts a real number above 0.
+CLI::Validator positive_number();
+
+/// Turns a byte in the library's syntax (0 to 0xFF) into its decimal text for a uint8_t
+/// option; refuses anything else.
+CLI::Validator byte_value();
+
+/// Adds --for SECONDS: how long a command keeps running, 0 (the default) until Ctrl-C.
+CLI::Option* add_seconds(CLI::App* sub, double& seconds);
+
 }  // namespace pinwork::cli

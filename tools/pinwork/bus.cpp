@@ -84,14 +84,7 @@ void add_bus_commands(CLI::App& app, Command& command) {
   write->add_option("BYTES", write_args->bytes, "Up to 128 bytes, 0 to 0xFF each")
       ->required()
       ->expected(1, 128)
-      ->transform(CLI::Validator(
-          [](std::string& text) -> std::string {
-            int64_t byte = 0;
-            if (!parse_number(text, 0, 0xFF, byte)) return text + " is not a byte (0 to 0xFF)";
-            text = std::to_string(byte);
-            return {};
-          },
-          "BYTE"));
+      ->transform(byte_value());
   on_run(write, command, [write_args] { return run_i2c_write(*write_args); });
 
   auto* rtc = app.add_subcommand("rtc", "The hardware real-time clock");

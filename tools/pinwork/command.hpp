@@ -24,8 +24,13 @@ void add_board_commands(CLI::App& app, Command& command);
 void add_pin_commands(CLI::App& app, Command& command);
 void add_pwm_commands(CLI::App& app, Command& command);
 void add_bus_commands(CLI::App& app, Command& command);
+void add_spi_commands(CLI::App& app, Command& command);
 void add_serial_commands(CLI::App& app, Command& command);
 void add_irq_commands(CLI::App& app, Command& command);
+void add_piface_commands(CLI::App& app, Command& command);
+void add_transmitter_commands(CLI::App& app, Command& command);
+void add_encoder_commands(CLI::App& app, Command& command);
+void add_pid_commands(CLI::App& app, Command& command);
 void add_selftest_commands(CLI::App& app, Command& command);
 
 }  // namespace pinwork::cli

@@ -122,11 +122,6 @@ int run_blink(const BlinkArgs& args) {
   return kOk;
 }
 
-CLI::Option* add_seconds(CLI::App* sub, double& seconds) {
-  return sub->add_option("--for", seconds, "Seconds to keep running (default: until Ctrl-C)")
-      ->check(CLI::NonNegativeNumber);
-}
-
 }  // namespace
 
 void add_pwm_commands(CLI::App& app, Command& command) {
@@ -136,7 +131,7 @@ void add_pwm_commands(CLI::App& app, Command& command) {
   pwm->add_flag("--hw", pwm_args->hardware, "Hardware PWM (GPIO 18 and 19); it keeps running");
   pwm->add_option("--freq", pwm_args->freq,
                   "Hz: the counter clock for --hw (default 600000), else the output (default 50)")
-      ->check(CLI::PositiveNumber);
+      ->check(positive_number());
   add_number(pwm, "--range", pwm_args->range, "Duty steps (default 1024 for --hw, else 1000)", 2,
              1u << 30);
   add_number(pwm, "--value", pwm_args->value, "Duty value, below the range (default 0)", 0,

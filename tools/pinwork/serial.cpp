@@ -2,6 +2,7 @@
 #include <iostream>
 #include <memory>
 
+#include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
 #include "progress.hpp"
@@ -52,8 +53,7 @@ void add_serial_commands(CLI::App& app, Command& command) {
   auto* pty = app.add_subcommand(
       "pty", "Offer a pseudo-terminal at LINK and print the lines written to it");
   pty->add_option("LINK", args->link, "Path of the symbolic link to create")->required();
-  pty->add_option("--for", args->seconds, "Seconds to keep running (default: until Ctrl-C)")
-      ->check(CLI::NonNegativeNumber);
+  add_seconds(pty, args->seconds);
   on_run(pty, command, [args] { return run_pty(*args); }, false);
 }
 

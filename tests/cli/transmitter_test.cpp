@@ -1,0 +1,104 @@
+// socket and morse: telegrams and Morse code on the simulated board's transmitter pin.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "cli.hpp"
+#include "run_cli.hpp"
+#include "stop.hpp"
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
+
+using namespace pinwork;
+
+namespace {
+
+class CliTransmitter : public testing::Test {
+ protected:
+  void SetUp() override { sim::clear_edges(); }
+  void TearDown() override { sim::restart("pi2b"); }
+};
+
+int rising_edges(unsigned gpio) {
+  int rising = 0;
+  for (const auto& edge : sim::edges(gpio)) rising += edge.level;
+  return rising;
+}
+
+TEST_F(CliTransmitter, SocketPlaysTheFamilysTelegramOnTheChosenPin) {
+  // Each symbol but the closing sync has two pulses, the sync one.
+  struct Case {
+    std::vector<std::string> args;
+    unsigned gpio;
+    int pulses;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"socket", "elro", "1-0", "on"}, 27, (4 * 2 + 1) * 15,
+       "ELRO socket 1-0 switched on through GPIO27\n"},
+      {{"socket", "Nexa", "0101", "ON", "--pin", "rfm22b"}, 17, (6 * 2 + 1) * 10,
+       "Nexa socket 0101 switched on through GPIO17\n"},
+      {{"socket", "intertechno", "01 01", "off", "--pin", "12"}, 18, (5 * 2 + 1) * 10,
+       "Intertechno socket 01 01 switched off through GPIO18\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    sim::clear_edges();
+    auto result = run_cli(c.args);
+    EXPECT_EQ(result.status, cli::kOk) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(rising_edges(c.gpio), c.pulses);
+    EXPECT_FALSE(sim::pin_level(c.gpio));
+  }
+}
+
+TEST_F(CliTransmitter, SocketRefusalsFail) {
+  auto fs20 = run_cli({"socket", "fs20", "0101", "on"});
+  EXPECT_EQ(fs20.status, cli::kFailed);
+  EXPECT_EQ(fs20.out, "");
+  EXPECT_NE(fs20.err.find("BB_SendCode: unknown switchtype: FS20"), std::string::npos) << fs20.err;
+  EXPECT_EQ(rising_edges(27), 0);
+
+  auto bus_pin = run_cli({"socket", "elro", "0101", "on", "--pin", "3"});
+  EXPECT_EQ(bus_pin.status, cli::kFailed);
+  EXPECT_EQ(bus_pin.err, "pinwork socket: header pin 3 carries a bus signal (GPIO2)\n");
+}
+
+TEST_F(CliTransmitter, MorseKeysWordByWord) {
+  auto result = run_cli({"morse", "e", "T", "--speed", "5", "--pin", "tx433n"});
+  EXPECT_EQ(result.status, cli::kOk) << result.err;
+  EXPECT_EQ(result.out, "Morse: e \nE .\n\n\nMorse: T\nT -\n\n");
+  EXPECT_EQ(sim::edges(27).size(), 4u);
+  EXPECT_FALSE(sim::pin_level(27));
+}
+
+TEST_F(CliTransmitter, MorseStopsAfterTheWordBeingKeyed) {
+  std::thread stopper([] {
+    while (sim::edges(27).empty()) wait_milliseconds(1);
+    cli::request_stop();
+  });
+  auto result = run_cli({"morse", "E", "T", "--speed", "5", "--pin", "13"});
+  stopper.join();
+  EXPECT_EQ(result.status, cli::kOk) << result.err;
+  EXPECT_EQ(result.out, "Morse: E \nE .\n\n\n");
+  EXPECT_EQ(sim::edges(27).size(), 2u);
+}
+
+TEST_F(CliTransmitter, MalformedOrMissingArgumentsAreUsageErrors) {
+  const std::vector<std::string> cases[] = {
+      {"socket"}, {"socket", "elro"}, {"socket", "elro", "0101"},
+      {"socket", "x10", "0101", "on"}, {"socket", "elro", "a-b", "on"},
+      {"socket", "elro", "0101", "dim"}, {"socket", "elro", "0101", "on", "--pin", "41"},
+      {"socket", "elro", "0101", "on", "--pin", "antenna"}, {"morse"}, {"morse", ""},
+      {"morse", "SOS", "--speed", "6"}, {"morse", "SOS", "--speed", "x"},
+      {"morse", "SOS", "--pin", "0"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    auto result = run_cli(args);
+    EXPECT_EQ(result.status, cli::kUsage);
+    EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
+  }
+}
+
+}  // namespace

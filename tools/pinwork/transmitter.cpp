@@ -1,0 +1,161 @@
+// The 433 MHz transmitter pin: remote power sockets and Morse code.
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "args.hpp"
+#include "cli.hpp"
+#include "command.hpp"
+#include "hardware.hpp"
+#include "stop.hpp"
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork::cli {
+
+namespace {
+
+constexpr const char* kLed = "LED";
+constexpr const char* kPinHelp =
+    "Transmitter pin: TLP434A, TX433N or TWS-BS (header pin 13), RFM22B (header pin 11), "
+    "LED (the status LED) or a header pin number";
+
+bool is_kind(const std::string& text) {
+  const std::string kind = Upper(text);
+  return kind == "TLP434A" || kind == "TX433N" || kind == "TWS-BS" || kind == "RFM22B" ||
+         kind == kLed;
+}
+
+CLI::Option* add_pin(CLI::App* sub, std::string& pin, const std::string& default_pin) {
+  return sub->add_option("--pin", pin, std::string(kPinHelp) + " (default " + default_pin + ")")
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            int64_t hdrpin = 0;
+            if (is_kind(text) || parse_number(text, 1, 40, hdrpin)) return {};
+            return text + " is not a transmitter kind or a header pin (1-40)";
+          },
+          "PIN"));
+}
+
+// Makes the pin the transmitter pin; false after a one-line error for a header pin that
+// carries no GPIO.
+bool choose_transmitter(const char* command, const std::string& pin) {
+  if (!registers_mapped()) return false;
+  if (Upper(pin) == kLed) {
+    BB_SetPin(rpi_status_led());
+    return true;
+  }
+  int64_t hdrpin = 0;
+  if (parse_number(pin, 1, 40, hdrpin) && header_gpio(command, static_cast<int32_t>(hdrpin)) < 0)
+    return false;
+  BB_InitPin(pin);
+  return true;
+}
+
+struct Family {
+  T_PowerSwitch family;
+  const char* name;
+};
+
+// By lower-case name, as the command line takes them in any case.
+const std::map<std::string, Family>& families() {
+  static const auto* names = new std::map<std::string, Family>{
+      {"elro", {ELRO, "ELRO"}},
+      {"sartano", {Sartano, "Sartano"}},
+      {"nexa", {Nexa, "Nexa"}},
+      {"intertechno", {Intertechno, "Intertechno"}},
+      {"fs20", {FS20, "FS20"}}};
+  return *names;
+}
+
+struct SocketArgs {
+  std::string family;
+  std::string code;
+  std::string state;
+  std::string pin = "TX433N";
+};
+
+int run_socket(const SocketArgs& args) {
+  if (!choose_transmitter("socket", args.pin)) return kFailed;
+  const Family& family = families().at(Lower(args.family));
+  const bool on = Lower(args.state) == "on";
+  BB_SendCode(family.family, args.code, "pinwork", "pinwork socket " + args.code, on);
+  // The library has no telegram for this family and said so in its log line.
+  if (family.family == FS20) return kFailed;
+  std::cout << family.name << " socket " << args.code << " switched " << (on ? "on" : "off")
+            << " through GPIO" << BB_GetPin() << '\n';
+  return kOk;
+}
+
+struct MorseArgs {
+  std::vector<std::string> words;
+  int32_t speed = 4;
+  std::string pin = kLed;
+};
+
+// The text in pieces that each end after the blanks behind a word, so that keying them
+// one after the other keeps the word gaps and a stop can come between two words.
+std::vector<std::string> word_pieces(const std::string& text) {
+  std::vector<std::string> pieces;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (pieces.empty() || (text[i] != ' ' && text[i - 1] == ' ')) pieces.emplace_back();
+    pieces.back() += text[i];
+  }
+  return pieces;
+}
+
+int run_morse(const MorseArgs& args) {
+  if (!choose_transmitter("morse", args.pin)) return kFailed;
+  std::string text;
+  for (const auto& word : args.words) text += (text.empty() ? "" : " ") + word;
+  MORSE_Speed(args.speed);
+  for (const auto& piece : word_pieces(text)) {
+    if (stop_requested()) break;
+    MORSE_Send(piece);
+  }
+  return kOk;
+}
+
+}  // namespace
+
+void add_transmitter_commands(CLI::App& app, Command& command) {
+  auto socket_args = std::make_shared<SocketArgs>();
+  auto* socket = app.add_subcommand("socket", "Switch a 433 MHz remote power socket");
+  std::vector<std::string> family_names;
+  for (const auto& entry : families()) family_names.push_back(entry.first);
+  socket->add_option("FAMILY", socket_args->family, "ELRO, Sartano, Nexa, Intertechno or FS20")
+      ->required()
+      ->check(CLI::IsMember(family_names, CLI::ignore_case));
+  socket->add_option("CODE", socket_args->code,
+                     "The socket's address code, one 0 or 1 per coding switch (1: ON); blanks "
+                     "and dashes may separate them")
+      ->required()
+      ->check(CLI::Validator(
+          [](const std::string& code) -> std::string {
+            return FilterChars(code, "01").empty() ? "address code " + code + " has no 0 or 1"
+                                                   : "";
+          },
+          "CODE"));
+  socket->add_option("STATE", socket_args->state, "on or off")
+      ->required()
+      ->check(CLI::IsMember({"on", "off"}, CLI::ignore_case));
+  add_pin(socket, socket_args->pin, "TX433N");
+  // A telegram takes about 0.6 s; a stop waits for its end, so the pin ends low.
+  on_run(socket, command, [socket_args] { return run_socket(*socket_args); });
+
+  auto morse_args = std::make_shared<MorseArgs>();
+  auto* morse = app.add_subcommand(
+      "morse", "Key TEXT as Morse code on the transmitter pin (Ctrl-C stops after a word)");
+  morse->add_option("TEXT", morse_args->words, "Words to key")
+      ->required()
+      ->check(CLI::Validator(
+          [](const std::string& word) -> std::string {
+            return word.empty() ? "an empty word" : "";
+          },
+          "TEXT"));
+  add_number(morse, "--speed", morse_args->speed,
+             "Speed code: 1, 2, 3, 4 or 5 for 1, 5, 8, 10 or 20 words a minute (default 4)", 1, 5);
+  add_pin(morse, morse_args->pin, "LED");
+  on_run(morse, command, [morse_args] { return run_morse(*morse_args); });
+}
+
+}  // namespace pinwork::cli
