@@ -83,6 +83,13 @@ TEST_F(Spi, RawTransferLengths) {
   EXPECT_EQ(sent_frames(0).back(), Lines{""});
 }
 
+TEST_F(Spi, TransferLeavesTheReceivedBytesInTheBuffer) {
+  sim::spi_queue_reply(0, bytes({0xA1, 0xB2, 0xC3}));
+  EXPECT_EQ(spi_transfer(kDev, "abc"), 3);
+  EXPECT_EQ(spi_buf_bytes(kDev, 3), bytes({0xA1, 0xB2, 0xC3}));
+  EXPECT_EQ(spi_buf_bytes(kDev, 1000).size(), 64u);
+}
+
 TEST_F(Spi, BurstReadHandsOutItsBytesThenFF) {
   sim::spi_queue_reply(0, bytes({0xEE, 0x11, 0x22, 0x33, 0x44}));
   SPI_StartBurst(kDev, 0x10, false, 4);
@@ -167,6 +174,8 @@ TEST_F(Spi, DeviceNumbersOutsideTheTable) {
     EXPECT_EQ(spi_transfer(2, "x"), -1);
     EXPECT_EQ(spi_reg_read(0, 1), 0xFF);
     EXPECT_EQ(spi_buf_next_byte(2), 0xFF);
+    EXPECT_EQ(spi_buf_bytes(2, 4), "");
+    EXPECT_EQ(spi_dev_settings(0), nullptr);
     SPI_StartBurst(0, 0x7F, true, 4);
   });
   EXPECT_EQ(log,
