@@ -13,6 +13,8 @@
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
+#include "realtime.hpp"
+
 #include "../tests/devices/pin_record.hpp"
 
 namespace {
@@ -25,6 +27,7 @@ void BM_MorseSos(benchmark::State& state) {
   sim::restart("pi2b");
   BB_SetPin(kTxGpio);
   MORSE_Speed(-1);
+  const bench_support::RealtimeScope realtime(state);
   const double u = 120000;
   // Marks and gaps of ...---... with character gaps between the letters.
   const std::vector<double> nominal{u, u, u, u, u, 3 * u, 3 * u, u, 3 * u, u, 3 * u, 3 * u, u, u, u, u, u};

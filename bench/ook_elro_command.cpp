@@ -11,6 +11,8 @@
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
+#include "realtime.hpp"
+
 #include "../tests/devices/pin_record.hpp"
 
 namespace {
@@ -40,6 +42,7 @@ void BM_ElroOnCommand(benchmark::State& state) {
   gpio_set_OUTPUT(rpi_status_led());
   BB_InitPin("TX433N");
   const std::vector<double> nominal = nominal_round();
+  const bench_support::RealtimeScope realtime(state);
   double worst_median_dev = 0, worst_command_error = 0;
   for (auto _ : state) {
     testing_support::clear_recorded_edges();

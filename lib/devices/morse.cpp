@@ -2,7 +2,8 @@
 
 #include "devices/console.hpp"
 #include "devices/device_state.hpp"
-#include "devices/morse_table.hpp"
+#include "devices/morse_steps.hpp"
+#include "devices/pulse_timeline.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -12,26 +13,6 @@ namespace {
 constexpr uint16_t kDefaultUnitMs = 120;
 
 std::atomic<uint16_t> g_unit_ms{0};
-
-struct Timing {
-  uint16_t dot, dash, symbol_gap, char_gap, word_gap;
-};
-
-void key(uint16_t high_ms) {
-  BB_OOK_PIN(true);
-  wait_milliseconds(high_ms);
-  BB_OOK_PIN(false);
-}
-
-void play_character(const std::string& character, const std::string& code, const Timing& t) {
-  devices::write_out(character + " ");
-  for (size_t i = 0; i < code.size(); ++i) {
-    devices::write_out(std::string(1, code[i]));
-    key(code[i] == '.' ? t.dot : t.dash);
-    if (i + 1 < code.size()) wait_milliseconds(t.symbol_gap);
-  }
-  devices::write_out("\n");
-}
 
 }  // namespace
 
@@ -53,26 +34,22 @@ void MORSE_Speed(int32_t code) {
 }
 
 void MORSE_Send(const std::string& text) {
-  const uint16_t u = g_unit_ms.load(std::memory_order_relaxed);
-  const Timing t{u, static_cast<uint16_t>(3 * u), u, static_cast<uint16_t>(3 * u),
-                 static_cast<uint16_t>(7 * u)};
+  const int64_t unit_us = int64_t{g_unit_ms.load(std::memory_order_relaxed)} * 1000;
   LOG_Line(LOG_DEBUG, "Morse: " + text);
   devices::write_line("Morse: " + text);
-  const std::string upper = Upper(text);
-  for (size_t at = 0; at < upper.size();) {
-    // A well-formed UTF-8 sequence is one character; any other byte stands alone.
-    const size_t length = devices::utf8_char_length(upper, at);
-    const std::string character = upper.substr(at, length);
-    at += length;
-    if (character == " ") {
-      wait_milliseconds(t.word_gap);
-      devices::write_out("\n");
-      continue;
+  const std::vector<devices::MorseStep> steps = devices::morse_steps(text);
+  devices::PulseTimeline timeline;
+  for (const devices::MorseStep& step : steps) {
+    switch (step.kind) {
+      case devices::MorseStep::Kind::Echo: devices::write_out(step.echo); break;
+      case devices::MorseStep::Kind::Mark:
+        BB_OOK_PIN(true);
+        timeline.wait(step.units * unit_us);
+        BB_OOK_PIN(false);
+        break;
+      case devices::MorseStep::Kind::Gap: timeline.wait(step.units * unit_us); break;
     }
-    play_character(character, devices::morse_code(character), t);
-    wait_milliseconds(t.char_gap);
   }
-  devices::write_out("\n");
 }
 
 void MORSE_Test() {

@@ -1,11 +1,9 @@
-#include <time.h>
-
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <vector>
 
 #include "devices/device_state.hpp"
+#include "devices/pulse_timeline.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -22,29 +20,6 @@ struct PlayString {
   std::string text;
   std::vector<Action> actions;
 };
-
-// A woken thread can start late by milliseconds on a loaded system, which would stretch
-// a pulse well beyond its tolerance: only the part of a wait beyond this margin is slept.
-constexpr int64_t kSpinMarginNs = 2'000'000;
-
-int64_t monotonic_ns() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
-
-void pulse_wait(int32_t us) {
-  if (us <= 0) return;
-  const int64_t end = monotonic_ns() + int64_t{us} * 1000;
-  if (end - monotonic_ns() > kSpinMarginNs) {
-    const int64_t wake = end - kSpinMarginNs;
-    const timespec at{static_cast<time_t>(wake / 1'000'000'000), static_cast<long>(wake % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
-  }
-  while (monotonic_ns() < end) {
-  }
-}
 
 Action action_of(char letter) {
   switch (letter) {
@@ -96,7 +71,9 @@ void assign_ook_pin(int32_t gpio) { g_ook_pin.store(gpio, std::memory_order_rela
 
 void BB_OOK_PIN(bool state) {
   const int32_t pin = g_ook_pin.load(std::memory_order_relaxed);
-  LOG_Line(LOG_DEBUG, "BB_OOK_PIN(state: " + Bool2Str(state) + " Pin: " + Num2Str(pin));
+  // Called between timed pulses: the debug text is only built when it will be written.
+  if (LOG_GetLevel() <= LOG_DEBUG)
+    LOG_Line(LOG_DEBUG, "BB_OOK_PIN(state: " + Bool2Str(state) + " Pin: " + Num2Str(pin));
   if (pin < 1) {
     LOG_Line(Log_ERROR, "BB_OOK_PIN: unknown GPIO number " + Num2Str(pin));
     return;
@@ -107,6 +84,7 @@ void BB_OOK_PIN(bool state) {
 void BB_BitBang(const std::string& telegram, const std::string& pattern_table, int32_t short_us,
                 int32_t long_us, int32_t sync_us, int32_t repeat) {
   const std::array<PlayString, 4> slots = parse_pattern_table(pattern_table);
+  devices::PulseTimeline timeline;
   for (int32_t round = 0; round < repeat; ++round) {
     for (char symbol : telegram) {
       const int slot = symbol_slot(symbol);
@@ -120,9 +98,9 @@ void BB_BitBang(const std::string& telegram, const std::string& pattern_table, i
         switch (play.actions[i]) {
           case Action::High: BB_OOK_PIN(true); break;
           case Action::Low: BB_OOK_PIN(false); break;
-          case Action::WaitShort: pulse_wait(short_us); break;
-          case Action::WaitLong: pulse_wait(long_us); break;
-          case Action::WaitSync: pulse_wait(sync_us); break;
+          case Action::WaitShort: timeline.wait(short_us); break;
+          case Action::WaitLong: timeline.wait(long_us); break;
+          case Action::WaitSync: timeline.wait(sync_us); break;
           case Action::Ignore: break;
           case Action::Wrong:
             LOG_Line(Log_ERROR, "BB_BitBang: wrong pattern: " + std::string(1, play.text[i]) +

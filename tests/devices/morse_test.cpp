@@ -36,8 +36,8 @@ class MorseTest : public testing::Test {
   }
 };
 
-// Marks as '.' or '-' and gaps as 'g' (inside a character) or 'G' (longer); a
-// descheduled thread only lengthens a wait, and the classes are two units apart.
+// Marks as '.' or '-' and gaps as 'g' (inside a character) or 'G' (longer); the classes
+// are two units apart, far more than a late wake-up moves an edge.
 std::string keyed(const std::vector<PinEdge>& edges, double unit_us) {
   std::string pattern;
   const std::vector<double> intervals = testing_support::intervals_us(edges);
@@ -61,8 +61,9 @@ TEST_F(MorseTest, BlankWritesEmptyLineAndSeparatesWords) {
   EXPECT_EQ(send("a b"), "Morse: a b\nA .-\n\nB -...\n\n");
   const std::vector<PinEdge> edges = tx_edges();
   ASSERT_EQ(edges.size(), 12u);
-  // Character gap and word gap: at least ten units between A and B.
-  EXPECT_GE(edges[4].time_ns - edges[3].time_ns, static_cast<int64_t>(10 * kUnitUs * 1000));
+  // Character gap and word gap: ten units between A and B (one or the other alone would
+  // be three or seven).
+  EXPECT_GE(edges[4].time_ns - edges[3].time_ns, static_cast<int64_t>(9 * kUnitUs * 1000));
 }
 
 TEST_F(MorseTest, CharactersWithoutCodeAreEchoedButNotKeyed) {
@@ -90,7 +91,8 @@ TEST_F(MorseTest, PinBelowOneOnlyLogs) {
 }
 
 // Out-of-table speed codes fall back to the 120 ms unit (a dash of 360 ms); the
-// nearest other units, 150 and 60 ms, would give 450 and 180 ms.
+// nearest other units, 150 and 60 ms, would give 450 and 180 ms. A mark that starts late
+// gives back a little of its length to keep the text on time.
 TEST_F(MorseTest, UnknownSpeedCodesGiveDefaultUnit) {
   for (int32_t code : {0, 6, -1}) {
     MORSE_Speed(code);
@@ -99,7 +101,7 @@ TEST_F(MorseTest, UnknownSpeedCodesGiveDefaultUnit) {
     const std::vector<PinEdge> edges = tx_edges();
     ASSERT_EQ(edges.size(), 2u) << code;
     const double dash_us = static_cast<double>(edges[1].time_ns - edges[0].time_ns) / 1000;
-    EXPECT_GE(dash_us, 360000) << code;
+    EXPECT_GE(dash_us, 340000) << code;
     EXPECT_LT(dash_us, 450000) << code;
   }
 }

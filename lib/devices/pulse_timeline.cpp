@@ -1,0 +1,46 @@
+#include "devices/pulse_timeline.hpp"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace pinwork::devices {
+
+namespace {
+
+// A woken thread can start late by milliseconds on a loaded system, which would stretch
+// a pulse well beyond its tolerance: only the part of a wait beyond this margin is slept.
+constexpr int64_t kSpinMarginNs = 2'000'000;
+
+// A late start is made up from the following wait by at most this fraction of it, so
+// that one stall cannot shorten a pulse into another kind of pulse.
+constexpr int64_t kCatchUpDivisor = 32;
+
+int64_t monotonic_ns() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+void sleep_until(int64_t ns) {
+  const timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace
+
+PulseTimeline::PulseTimeline() : end_ns_(monotonic_ns()) {}
+
+void PulseTimeline::wait(int64_t us) {
+  if (us <= 0) return;
+  const int64_t length = us * 1000;
+  const int64_t now = monotonic_ns();
+  end_ns_ = std::max(end_ns_ + length, now + length - length / kCatchUpDivisor);
+  if (end_ns_ - now > kSpinMarginNs) sleep_until(end_ns_ - kSpinMarginNs);
+  while (monotonic_ns() < end_ns_) {
+  }
+}
+
+}  // namespace pinwork::devices

@@ -1,0 +1,23 @@
+#pragma once
+
+// Times a run of pulses and gaps on one monotonic timeline: each wait ends at the
+// previous end plus its length, so the time spent driving the pin and waking up is
+// taken from the next wait instead of being added to every pulse.
+
+#include <cstdint>
+
+namespace pinwork::devices {
+
+class PulseTimeline {
+ public:
+  PulseTimeline();
+
+  /// Waits until `us` microseconds after the end of the previous wait (or the start);
+  /// 0 or less does not wait.
+  void wait(int64_t us);
+
+ private:
+  int64_t end_ns_;
+};
+
+}  // namespace pinwork::devices
