@@ -23,20 +23,20 @@ constexpr size_t kMaxPending = 2048;
 
 Terminal_device_t& open_device() {
   static Terminal_device_t device{};
-  static std::string folder;
-  char pattern[] = "/tmp/fuzz_pty.XXXXXX";
-  FUZZ_CHECK(mkdtemp(pattern) != nullptr);
-  folder = pattern;
-  FUZZ_CHECK(ptmx_open(device, folder + "/link", 0, 0));
+  char folder[] = "/tmp/fuzz_pty.XXXXXX";
+  FUZZ_CHECK(mkdtemp(folder) != nullptr);
+  const std::string link = std::string(folder) + "/link";
+  FUZZ_CHECK(ptmx_open(device, link, 0, 0));
+  char target[256] = {};
+  FUZZ_CHECK(readlink(link.c_str(), target, sizeof target - 1) > 0 && device.slavepath == target);
+  // Both sides are open now: the link has done its part.
+  unlink(link.c_str());
+  rmdir(folder);
   // Raw slave: the line discipline neither adds carriage returns nor echoes.
   termios attributes;
   FUZZ_CHECK(tcgetattr(device.fdslave, &attributes) == 0);
   cfmakeraw(&attributes);
   FUZZ_CHECK(tcsetattr(device.fdslave, TCSANOW, &attributes) == 0);
-  std::atexit([] {
-    unlink((folder + "/link").c_str());
-    rmdir(folder.c_str());
-  });
   return device;
 }
 
