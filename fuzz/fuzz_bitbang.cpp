@@ -59,9 +59,13 @@ std::vector<bool> written_levels(const std::string& telegram, const std::string&
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Unknown letters and symbols are error lines: writing them would only slow the fuzzer.
+  LOG_SetLevel(LOG_NONE);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = (LOG_SetLevel(LOG_NONE), true);
-  (void)quiet;
   if (size < 2) return 0;
   // First byte: repeat count -1..3 and the pin's level before; second: the transmitter pin
   // (mostly a real GPIO, sometimes none); then telegram, a line feed, the pattern table.

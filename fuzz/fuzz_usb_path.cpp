@@ -15,18 +15,9 @@ namespace {
 
 constexpr const char* kDevice = "/dev/ttyACM0";
 
-// The simulated board's own nodes and a few more with longer numbers.
-const std::set<std::string>& usbfs_nodes() {
-  static const std::set<std::string> nodes = [] {
-    std::set<std::string> all = {"/dev/bus/usb/001/001", "/dev/bus/usb/001/002", "/dev/bus/usb/001/005"};
-    for (const char* extra : {"/dev/bus/usb/002/001", "/dev/bus/usb/005/127", "/dev/bus/usb/1000/010"}) {
-      sim::usb_add_node(extra);
-      all.insert(extra);
-    }
-    return all;
-  }();
-  return nodes;
-}
+// The usbfs nodes that exist: the simulated board's own and those added at start.
+std::set<std::string> g_usbfs_nodes = {"/dev/bus/usb/001/001", "/dev/bus/usb/001/002",
+                                       "/dev/bus/usb/001/005"};
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines(1);
@@ -77,15 +68,21 @@ std::string expected_path(const std::string& walk) {
   }
   if (numbers.size() < 2) return "";
   const std::string path = "/dev/bus/usb/" + padded(numbers[0]) + "/" + padded(numbers[1]);
-  return usbfs_nodes().count(path) ? path : "";
+  return g_usbfs_nodes.count(path) ? path : "";
 }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Nodes with other and longer numbers than the board has.
+  for (const char* extra : {"/dev/bus/usb/002/001", "/dev/bus/usb/005/127", "/dev/bus/usb/1000/010"}) {
+    sim::usb_add_node(extra);
+    g_usbfs_nodes.insert(extra);
+  }
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = (LOG_SetLevel(LOG_NONE), true);
-  (void)quiet;
-  usbfs_nodes();
   const std::string walk(reinterpret_cast<const char*>(data), size);
   sim::udevadm_set_walk(kDevice, walk);
   const std::string path = USB_DevicePath(kDevice);
