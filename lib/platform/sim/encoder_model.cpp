@@ -56,13 +56,17 @@ void encoder_turn(const EncoderPins& pins, int steps, int64_t step_us, int handl
   GpioBlock* gpio = gpio_block();
   if (!gpio) return;
   const int direction = steps < 0 ? -1 : 1;
-  // Steps follow a fixed schedule, so a late wake-up does not stretch the next step.
+  // Steps follow a fixed schedule, so a late wake-up does not stretch the next step. After
+  // a stall longer than a step the schedule starts afresh: a hand on the knob never makes
+  // up for lost time with a burst of steps.
+  const auto step = std::chrono::microseconds(step_us);
   auto next_step = Clock::now();
   for (int done = 0; done != steps; done += direction) {
     drive_state(*gpio, pins, current_state(*gpio, pins) + direction);
-    next_step += std::chrono::microseconds(step_us);
+    next_step += step;
     wait_until_sampled(handle);
     std::this_thread::sleep_until(next_step);
+    if (Clock::now() - next_step > step) next_step = Clock::now();
   }
 }
 
