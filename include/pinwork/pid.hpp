@@ -37,7 +37,7 @@ PINWORK_API void PID_SetIntReset(PID_Struct_t& pid, bool on);
 PINWORK_API void PID_SetDifSuppress(PID_Struct_t& pid, bool on);
 /// One controller period: returns the output for set point sp and process value pv.
 PINWORK_API double PID_Calc(PID_Struct_t& pid, double sp, double pv);
-/// Prints a simulated control loop, one line per second, forever.
-[[noreturn]] PINWORK_API void PID_Test2();
+/// Prints a simulated control loop, one line per second, until a stop of the self-tests.
+PINWORK_API void PID_Test2();
 
 }  // namespace pinwork

@@ -49,9 +49,9 @@ PINWORK_API void pfio_test_input(uint8_t devadr);
 PINWORK_API void pfio_test_output(uint8_t devadr);
 /// Interactive test switching both relays five times.
 PINWORK_API void pfio_test_relay(uint8_t devadr);
-/// Endless light show on outputs 3..8.
-[[noreturn]] PINWORK_API void pfio_test_led(uint8_t devadr);
-/// Runs the input, output, relay and LED tests; never returns.
-[[noreturn]] PINWORK_API void pfio_test(uint8_t devadr);
+/// Endless light show on outputs 3..8, until a stop of the self-tests (all outputs off).
+PINWORK_API void pfio_test_led(uint8_t devadr);
+/// Runs the input, output, relay and LED tests; returns only on a stop of the self-tests.
+PINWORK_API void pfio_test(uint8_t devadr);
 
 }  // namespace pinwork

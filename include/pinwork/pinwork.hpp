@@ -19,6 +19,7 @@
 #include <pinwork/i2c.hpp>
 #include <pinwork/spi.hpp>
 #include <pinwork/rtc_usb.hpp>
+#include <pinwork/selftest.hpp>
 #include <pinwork/gpio_selftest.hpp>
 #include <pinwork/interrupt.hpp>
 #include <pinwork/pid.hpp>

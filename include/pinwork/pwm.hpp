@@ -52,8 +52,8 @@ PINWORK_API void SERVO_Setup(SERVO_struct_t& servo, int32_t hdrpin, int32_t nr, 
                              const std::string& description, double freq);
 /// Moves the servo to angle degrees (-180 to 180).
 PINWORK_API void SERVO_Write(SERVO_struct_t& servo, int32_t angle);
-/// Sets up three servos on header pins 15, 16 and 18 and then reports once a second; does not
-/// return unless the set-up fails.
+/// Sets up three servos on header pins 15, 16 and 18 and then reports once a second; returns
+/// when the set-up fails or the self-tests are asked to stop.
 PINWORK_API void SERVO_Test();
 
 }  // namespace pinwork

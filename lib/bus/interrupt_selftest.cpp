@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "bus/interrupt_output.hpp"
+#include "core/selftest_stop.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -35,7 +36,7 @@ void gpio_int_test_loop(int32_t gpio) {
               std::to_string(std::atomic_ref(isr.last_isr_servicetime).load()) + "ms";
     bus::put_line(line);
     std::fflush(stdout);
-    wait_milliseconds(1000);
+    if (!core::selftest_wait(1000)) break;
   }
   gpio_int_disable(isr);
   gpio_int_release(isr);

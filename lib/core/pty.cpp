@@ -6,6 +6,7 @@
 #include <cstring>
 #include <pinwork/pinwork.hpp>
 
+#include "core/selftest_stop.hpp"
 #include "core/shell_lines.hpp"
 #include "platform/os.hpp"
 
@@ -161,13 +162,14 @@ void Test_BiDirectionDevice_in_UserSpace() {
              " on screen2, to see data which was written to master device");
   print_line("do a echo xxxxx >> " + device.linkpath +
              " on screen3 to pass data which the master can read");
-  wait_milliseconds(5000);
-  print_line("Start to write Hello#<nr> to master device");
-  for (int n = 1; n <= kLoops; ++n) {
-    std::string line = ptmx_read(device, false);
-    if (!line.empty()) ptmx_show_received(line);
-    ptmx_write(device, "Hello#" + Num2Str(n) + "\n");
-    wait_milliseconds(1000);
+  if (core::selftest_wait(5000)) {
+    print_line("Start to write Hello#<nr> to master device");
+    for (int n = 1; n <= kLoops; ++n) {
+      std::string line = ptmx_read(device, false);
+      if (!line.empty()) ptmx_show_received(line);
+      ptmx_write(device, "Hello#" + Num2Str(n) + "\n");
+      if (!core::selftest_wait(1000)) break;
+    }
   }
   print_line("closing " + device.linkpath);
   os::close(device.fdmaster);

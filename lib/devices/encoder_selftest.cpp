@@ -1,4 +1,5 @@
 #include "devices/console.hpp"
+#include "core/selftest_stop.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -22,7 +23,7 @@ void ENC_Test() {
     devices::write_line("MAXCount:" + UNum2Str(kMaxCount) + " MAXSWCount:" + UNum2Str(kMaxSwitchCount));
     uint32_t presses = 0;
     do {
-      wait_milliseconds(500);
+      if (!core::selftest_wait(500)) break;
       presses = static_cast<uint32_t>(ENC_GetSwitch(kHandle));
       devices::write_line("Counter: " + UNum2Str(static_cast<uint32_t>(ENC_GetVal(kHandle, 0))) +
                           " Cycles: " + UNum2Str(static_cast<uint32_t>(ENC_GetVal(kHandle, 1))) +

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "devices/console.hpp"
+#include "core/selftest_stop.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -79,13 +80,15 @@ void ELRO_TEST() {
     devices::write_line(Num2Str(i, 2) + ". EIN: ELRO-A");
     LED_Status(true);
     BB_SendCode(ELRO, "1000110000", "ELRO-A", kDescription, true);
-    wait_milliseconds(1500);
+    const bool waited_full_time = core::selftest_wait(1500);
     LED_Status(false);
+    if (!waited_full_time) break;
     devices::write_line(Num2Str(i, 2) + ". AUS: ELRO-A");
     LED_Status(true);
     BB_SendCode(ELRO, "1000110000", "ELRO-A", kDescription, false);
-    wait_milliseconds(2000);
+    const bool rested_full_time = core::selftest_wait(2000);
     LED_Status(false);
+    if (!rested_full_time) break;
     devices::write_line("");
     devices::write_line("");
   }

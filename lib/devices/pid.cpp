@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/selftest_stop.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -78,7 +79,7 @@ void PID_Test2() {
     std::printf("PID_Test: SetPoint:%7.2f  NewVal:%7.2f   delta:%12.8f\n", sp, pv, out);
     std::fflush(stdout);
     pv += out;
-    wait_milliseconds(1000);
+    if (!core::selftest_wait(1000)) break;
   }
 }
 

@@ -1,7 +1,19 @@
+#include "core/selftest_stop.hpp"
 #include "devices/console.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
+
+namespace {
+
+// A test asked to stop leaves every output and relay off, as the tests end on their own.
+bool wait_or_switch_off(uint8_t devadr, uint32_t milliseconds) {
+  if (core::selftest_wait(milliseconds)) return true;
+  pfio_write_output(devadr, 0x00);
+  return false;
+}
+
+}  // namespace
 
 void pfio_test_input(uint8_t devadr) {
   devices::write_line("Push the buttons [S1..S4] (runtime 10secs)");
@@ -10,7 +22,7 @@ void pfio_test_input(uint8_t devadr) {
     std::string line = "Input port: 0x" + Num2Hex(input, 2);
     if (input != 0) line += " Button pressed S" + UNum2Str(pfio_button(input));
     devices::write_line(line);
-    wait_milliseconds(1000);
+    if (!core::selftest_wait(1000)) return;
   }
 }
 
@@ -20,7 +32,7 @@ void pfio_test_output(uint8_t devadr) {
     for (uint8_t k = 1; k <= 8; ++k) {
       devices::write_line("OUTPUT " + UNum2Str(k) + (on ? " ON" : " OFF"));
       pfio_OUTPUT(devadr, k, on);
-      wait_milliseconds(1000);
+      if (!wait_or_switch_off(devadr, 1000)) return;
     }
   }
 }
@@ -31,10 +43,10 @@ void pfio_test_relay(uint8_t devadr) {
     for (uint8_t num = 1; num <= 2; ++num) {
       devices::write_line("Relay " + UNum2Str(num) + " ON");
       pfio_RELAY(devadr, num, true);
-      wait_milliseconds(1000);
+      if (!wait_or_switch_off(devadr, 1000)) return;
       devices::write_line("Relay " + UNum2Str(num) + " OFF");
       pfio_RELAY(devadr, num, false);
-      wait_milliseconds(1000);
+      if (!wait_or_switch_off(devadr, 1000)) return;
     }
   }
 }
@@ -46,15 +58,15 @@ void pfio_test_led(uint8_t devadr) {
     for (int round = 0; round < 2; ++round) {
       for (uint8_t k = 3; k <= 8; ++k) {
         pfio_OUTPUT(devadr, k, true);
-        wait_milliseconds(100);
+        if (!wait_or_switch_off(devadr, 100)) return;
         pfio_OUTPUT(devadr, k, false);
-        wait_milliseconds(100);
+        if (!wait_or_switch_off(devadr, 100)) return;
       }
     }
     for (int round = 0; round < 10; ++round) {
       for (uint8_t pattern : kPatterns) {
         pfio_write_output(devadr, pattern);
-        wait_milliseconds(100);
+        if (!wait_or_switch_off(devadr, 100)) return;
       }
       pfio_write_output(devadr, 0x00);
     }
@@ -63,9 +75,9 @@ void pfio_test_led(uint8_t devadr) {
 
 void pfio_test(uint8_t devadr) {
   pfio_test_input(devadr);
-  pfio_test_output(devadr);
-  pfio_test_relay(devadr);
-  pfio_test_led(devadr);
+  if (!selftest_stop_requested()) pfio_test_output(devadr);
+  if (!selftest_stop_requested()) pfio_test_relay(devadr);
+  if (!selftest_stop_requested()) pfio_test_led(devadr);
 }
 
 }  // namespace pinwork

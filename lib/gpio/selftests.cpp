@@ -8,6 +8,7 @@
 #include "gpio/areas.hpp"
 #include "gpio/print.hpp"
 #include "platform/regs.hpp"
+#include "core/selftest_stop.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -43,7 +44,7 @@ bool wait_for_line() {
   for (;;) {
     char c;
     const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !selftest_stop_requested()) continue;
     if (n <= 0) return false;
     if (c == '\n') return true;
   }
@@ -117,16 +118,18 @@ void GPIO_Toggle_Test(int32_t gpio, uint64_t samples) {
   volatile uint32_t* clear = map + pin.regclr;
   const uint32_t mask = pin.mask_1Bit;
   const int64_t start = monotonic_us();
+  // A stop is looked for once in a million toggles, which keeps it out of the rate.
+  constexpr uint64_t kStopCheckMask = (uint64_t{1} << 20) - 1;
   uint64_t count = 0;
   do {
     reg_store(set, mask);
     reg_store(clear, mask);
-  } while (++count < samples);
+  } while (++count < samples && ((count & kStopCheckMask) != 0 || !selftest_stop_requested()));
   const int64_t elapsed_us = monotonic_us() - start;
   // Below one millisecond the rate comes from the microseconds.
   const double rate = elapsed_us >= 1000
-                          ? static_cast<double>(samples) / static_cast<double>(elapsed_us / 1000) / 1000.0
-                          : static_cast<double>(samples) / static_cast<double>(elapsed_us > 0 ? elapsed_us : 1);
+                          ? static_cast<double>(count) / static_cast<double>(elapsed_us / 1000) / 1000.0
+                          : static_cast<double>(count) / static_cast<double>(elapsed_us > 0 ? elapsed_us : 1);
   print_line("End: " + local_time_text() + " (" + fixed(rate, 3) + "MHz)");
 }
 
@@ -140,10 +143,10 @@ void GPIO_PIN_TOGGLE_TEST() {
   for (int32_t k = 10; k >= 1; --k) {
     print_line(Num2Str(k, 3) + ". Set StatusLED (GPIO" + led + ") to 1");
     LED_Status(true);
-    wait_milliseconds(1000);
+    const bool lit_full_time = core::selftest_wait(1000);
     print_line(Num2Str(k, 3) + ". Set StatusLED (GPIO" + led + ") to 0");
     LED_Status(false);
-    wait_milliseconds(1000);
+    if (!lit_full_time || !core::selftest_wait(1000)) break;
     print_line("");
   }
   print_line("End of GPIO_PIN_TOGGLE_TEST");
@@ -165,7 +168,7 @@ void GPIO_PWM_Test(int32_t gpio, bool hardware) {
     if (value > 999) {
       pwm_Write(pin, 999);
       print_line("Loop(" + Num2Str(loop) + "/" + "2" + "): reached max. pwm value: " + "999");
-      wait_milliseconds(3000);
+      if (!core::selftest_wait(3000)) break;
       GPIO_ShowStruct(pin);
       value = 0;
       ++loop;
@@ -173,7 +176,7 @@ void GPIO_PWM_Test(int32_t gpio, bool hardware) {
       pwm_Write(pin, value);
     }
     value += hardware ? 1 : 10;
-    wait_milliseconds(hardware ? 10 : 100);
+    if (!core::selftest_wait(hardware ? 10 : 100)) break;
   }
   pwm_Write(pin, 0);
   // Stops a software PWM thread; it ends within one period, before the descriptor goes.
@@ -186,8 +189,10 @@ void GPIO_PWM_Test_All() {
                            Num2Str(gpio_to_hdrpin(18));
   print_line(head + " SOFTWARE based");
   GPIO_PWM_Test(18, false);
-  print_line(head + " HARDWARE based");
-  GPIO_PWM_Test(18, true);
+  if (!selftest_stop_requested()) {
+    print_line(head + " HARDWARE based");
+    GPIO_PWM_Test(18, true);
+  }
   print_line("GPIO_PWM_Test END");
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "gpio/print.hpp"
+#include "core/selftest_stop.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -67,10 +68,9 @@ void SERVO_Test() {
       return;
     }
   }
-  for (;;) {
+  do {
     gpio::print_line("SERVO_Test: control loop, not ready and still under development");
-    wait_milliseconds(1000);
-  }
+  } while (core::selftest_wait(1000));
 }
 
 }  // namespace pinwork

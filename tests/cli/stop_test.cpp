@@ -1,9 +1,14 @@
 // Ctrl-C ends a command's waits instead of the process.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
+#include "cli.hpp"
+#include "run_cli.hpp"
 #include "stop.hpp"
+#include <pinwork/pinwork.hpp>
 
 using namespace pinwork::cli;
 using namespace std::chrono_literals;
@@ -17,6 +22,7 @@ TEST(CliStop, SignalEndsTheWaitAndHandlersComeBack) {
     EXPECT_FALSE(wait_or_stop(5ms));
     std::raise(SIGINT);
     EXPECT_TRUE(stop_requested());
+    EXPECT_TRUE(pinwork::selftest_stop_requested());
     // Would block for a minute if the signal had not woken it.
     EXPECT_TRUE(wait_or_stop(60s));
   }
@@ -33,5 +39,34 @@ TEST(CliStop, EachCommandStartsUnstopped) {
   }
   StopRequest next;
   EXPECT_FALSE(stop_requested());
+  EXPECT_FALSE(pinwork::selftest_stop_requested());
   EXPECT_FALSE(wait_or_stop(1ms));
+}
+
+TEST(CliStop, SecondSignalEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        StopRequest stop;
+        std::raise(SIGINT);
+        std::raise(SIGINT);
+      },
+      testing::KilledBySignal(SIGINT), "");
+}
+
+// The library's endless PID self-test returns once the command is asked to stop. The
+// request is repeated, since the command withdraws any request made before it started.
+TEST(CliStop, SelfTestFinishesOnAStop) {
+  std::atomic<bool> returned{false};
+  std::thread user([&] {
+    while (!returned.load()) {
+      request_stop();
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  auto result = run_cli({"test", "pid"});
+  returned.store(true);
+  user.join();
+  EXPECT_EQ(result.status, kOk) << result.err;
+  EXPECT_EQ(result.out.rfind("PID_Test2 Kp:1.10 Ki:0.20 Kd:0.10\n", 0), 0u) << result.out;
 }

@@ -1,6 +1,5 @@
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "args.hpp"
@@ -14,12 +13,10 @@ namespace pinwork::cli {
 
 const char* early_board = nullptr;
 
-void on_run(CLI::App* sub, Command& command, std::function<int()> action, bool needs_board,
-            bool stoppable) {
-  sub->callback([&command, action = std::move(action), needs_board, stoppable] {
+void on_run(CLI::App* sub, Command& command, std::function<int()> action, bool needs_board) {
+  sub->callback([&command, action = std::move(action), needs_board] {
     command.action = action;
     command.needs_board = needs_board;
-    command.stoppable = stoppable;
   });
 }
 
@@ -110,8 +107,7 @@ int run(const std::vector<std::string>& args) {
   // The library's start has already said in its log line why the board is refused.
   if (command.needs_board && !board_supported()) return kFailed;
   std::cout.flush();
-  std::optional<StopRequest> stop;
-  if (command.stoppable) stop.emplace();
+  const StopRequest stop;
   int status = command.action();
   std::cout.flush();
   return status;

@@ -12,13 +12,10 @@ namespace pinwork::cli {
 struct Command {
   std::function<int()> action;  // returns an ExitStatus
   bool needs_board = true;      // refused on a machine the library does not support
-  bool stoppable = true;        // Ctrl-C ends its waits; otherwise it ends the process
 };
 
-// Makes `sub` run `action` when it is chosen. A command that is not stoppable runs a
-// library operation to its end, so Ctrl-C keeps its usual effect there.
-void on_run(CLI::App* sub, Command& command, std::function<int()> action, bool needs_board = true,
-            bool stoppable = true);
+// Makes `sub` run `action` when it is chosen.
+void on_run(CLI::App* sub, Command& command, std::function<int()> action, bool needs_board = true);
 
 void add_board_commands(CLI::App& app, Command& command);
 void add_pin_commands(CLI::App& app, Command& command);

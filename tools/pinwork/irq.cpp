@@ -55,13 +55,13 @@ void add_irq_commands(CLI::App& app, Command& command) {
 
   auto gpio = std::make_shared<int32_t>(22);
   auto* int_test = app.add_subcommand(
-      "int-test", "The interrupt self-test: 30 s of rising edges on a GPIO (Ctrl-C ends it at once)");
+      "int-test", "The interrupt self-test: 30 s of rising edges on a GPIO (Ctrl-C stops it)");
   add_number(int_test, "GPIO", *gpio, "GPIO number (default 22)", 0, 53);
   on_run(int_test, command, [gpio] {
     if (!registers_mapped()) return kFailed;
     gpio_int_test_loop(*gpio);
     return kOk;
-  }, true, false);
+  });
 }
 
 }  // namespace pinwork::cli

@@ -41,8 +41,8 @@ int run_read(const PifaceArgs& args) {
   return kOk;
 }
 
-// The board's self-tests. They run inside the library to their end; the LED test never
-// ends, so Ctrl-C ends it together with the process.
+// The board's self-tests. Ctrl-C asks them to finish at their next step, with every
+// output off; the LED test runs until then.
 const std::map<std::string, std::function<void(uint8_t)>>& piface_tests() {
   static const auto* tests = new std::map<std::string, std::function<void(uint8_t)>>{
       {"input", pfio_test_input}, {"output", pfio_test_output}, {"relay", pfio_test_relay},
@@ -106,7 +106,7 @@ void add_piface_commands(CLI::App& app, Command& command) {
   });
 
   auto* test = piface->add_subcommand(
-      "test", "Run one of the board's self-tests (Ctrl-C ends it together with the program)");
+      "test", "Run one of the board's self-tests (Ctrl-C stops it, all outputs off)");
   test->add_option("TEST", args->test,
                    "input: the buttons for 10 s; output: each output on, then off (16 s); "
                    "relay: both relays five times (20 s); led: a light show until Ctrl-C; "
@@ -115,7 +115,7 @@ void add_piface_commands(CLI::App& app, Command& command) {
   on_run(test, command, [args] {
     piface_tests().at(args->test)(args->board);
     return kOk;
-  }, true, false);
+  });
 }
 
 }  // namespace pinwork::cli

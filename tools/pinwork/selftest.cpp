@@ -1,5 +1,5 @@
-// The library's own self-tests. They run inside the library to their end, so Ctrl-C
-// ends them together with the process.
+// The library's own self-tests. Ctrl-C asks them to finish at their next step, as the
+// library's stop request does.
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,7 +69,7 @@ void add_selftest_commands(CLI::App& app, Command& command) {
     if (!registers_mapped()) return kFailed;
     GPIO_Toggle_Test(toggle_args->gpio, toggle_args->samples);
     return kOk;
-  }, true, false);
+  });
 
   auto name = std::make_shared<std::string>();
   auto* test = app.add_subcommand("test", "Run one of the library's self-tests");
@@ -81,7 +81,7 @@ void add_selftest_commands(CLI::App& app, Command& command) {
     if (test.needs_registers && !registers_mapped()) return kFailed;
     test.run();
     return kOk;
-  }, true, false);
+  });
 }
 
 }  // namespace pinwork::cli

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <pinwork/pinwork.hpp>
+
 namespace pinwork::cli {
 
 namespace {
@@ -21,9 +23,20 @@ void write_wake() {
   [[maybe_unused]] auto written = ::write(wake_pipe[1], &byte, 1);
 }
 
-extern "C" void on_signal(int) {
+void ask_to_stop() {
   stopping.store(true);
+  selftest_stop(true);
   write_wake();
+}
+
+extern "C" void on_signal(int signal) {
+  // A second Ctrl-C ends a command that does not stop at once, the usual way.
+  if (stopping.load()) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  ask_to_stop();
 }
 
 void drain_wake() {
@@ -38,6 +51,7 @@ StopRequest::StopRequest() {
   if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = -1;
   drain_wake();
   stopping.store(false);
+  selftest_stop(false);
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
@@ -52,7 +66,7 @@ StopRequest::~StopRequest() {
 
 bool stop_requested() { return stopping.load(); }
 
-void request_stop() { on_signal(SIGINT); }
+void request_stop() { ask_to_stop(); }
 
 bool wait_or_stop(std::chrono::milliseconds time) {
   using Clock = std::chrono::steady_clock;

@@ -1,8 +1,9 @@
 #pragma once
 
-// Ctrl-C (and SIGTERM) while a command runs asks it to finish: its loops end at the next
-// wait, the library's threads are stopped by the command as usual, and the process ends
-// normally, so the library's exit runs too.
+// Ctrl-C (and SIGTERM) while a command runs asks it to finish: its loops and the library's
+// self-tests end at their next wait, the library's threads are stopped by the command as
+// usual, and the process ends normally, so the library's exit runs too. A second Ctrl-C
+// ends the process at once.
 
 #include <chrono>
 

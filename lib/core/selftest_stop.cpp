@@ -1,0 +1,37 @@
+#include "core/selftest_stop.hpp"
+
+#include <algorithm>
+#include <atomic>
+
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork {
+
+namespace {
+
+// Set from signal handlers: it must never take a lock.
+std::atomic<bool> g_stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+constexpr uint32_t kSliceMs = 100;
+
+}  // namespace
+
+void selftest_stop(bool stop) { g_stop.store(stop); }
+
+bool selftest_stop_requested() { return g_stop.load(); }
+
+namespace core {
+
+bool selftest_wait(uint32_t milliseconds) {
+  while (milliseconds > 0 && !selftest_stop_requested()) {
+    const uint32_t slice = std::min(milliseconds, kSliceMs);
+    wait_milliseconds(slice);
+    milliseconds -= slice;
+  }
+  return !selftest_stop_requested();
+}
+
+}  // namespace core
+
+}  // namespace pinwork
