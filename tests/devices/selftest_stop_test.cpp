@@ -30,14 +30,18 @@ class SelfTestStop : public testing::Test {
 };
 
 TEST_F(SelfTestStop, EndlessSelfTestsReturn) {
-  EXPECT_EQ(output_of(SERVO_Test),
-            "SERVO_Test: control loop, not ready and still under development\n");
   EXPECT_EQ(output_of(PID_Test2),
             "PID_Test2 Kp:1.10 Ki:0.20 Kd:0.10\n"
             "PID_Test: SetPoint:  47.00  NewVal:   0.00   delta: 25.00000000\n");
   pfio_init(0);
   output_of([] { pfio_test_led(0); });
   EXPECT_EQ(sim::piface_register(0, kPifaceOutputPort), 0x00);
+
+  // Last, as its servos' PWM threads write lines of their own. One report of the loop:
+  const std::string servo = output_of(SERVO_Test);
+  const std::string report = "SERVO_Test: control loop, not ready and still under development\n";
+  EXPECT_NE(servo.find(report), std::string::npos) << servo;
+  EXPECT_EQ(servo.find(report), servo.rfind(report)) << servo;
 }
 
 TEST_F(SelfTestStop, TimedSelfTestsEndEarlyAndCleanUp) {
