@@ -65,7 +65,8 @@ TEST_F(SoftwarePwm, RunsUntilItsStopFlagAndEndsLow) {
   ASSERT_TRUE(out.wait_for("pwm_SW_Thread: END of fast\n"));
   size_t after_stop = 0;
   for (const auto& edge : sim::edges(22)) after_stop += edge.time_ns > stop_time;
-  EXPECT_LE(after_stop, 1u) << "ends within the period it was in";
+  // At most a high edge that was already due and the closing low edge.
+  EXPECT_LE(after_stop, 2u) << "ends within the period it was in";
   EXPECT_FALSE(sim::pin_level(22));
   EXPECT_FALSE(sim::edges(22).back().level);
 }

@@ -14,13 +14,15 @@ namespace {
 
 std::atomic<bool> stopping{false};
 // A pipe that a stop makes readable, so waits end at once instead of at their timeout.
-int wake_pipe[2] = {-1, -1};
+// Its ends are atomic: a stop may come from a signal handler or another thread.
+std::atomic<int> wake_read{-1};
+std::atomic<int> wake_write{-1};
 struct sigaction previous_int {};
 struct sigaction previous_term {};
 
 void write_wake() {
   char byte = 1;
-  [[maybe_unused]] auto written = ::write(wake_pipe[1], &byte, 1);
+  [[maybe_unused]] auto written = ::write(wake_write.load(), &byte, 1);
 }
 
 void ask_to_stop() {
@@ -41,14 +43,18 @@ extern "C" void on_signal(int signal) {
 
 void drain_wake() {
   char bytes[16];
-  while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  while (::read(wake_read.load(), bytes, sizeof bytes) > 0) {
   }
 }
 
 }  // namespace
 
 StopRequest::StopRequest() {
-  if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = -1;
+  int ends[2];
+  if (wake_read.load() < 0 && ::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+    wake_write.store(ends[1]);
+    wake_read.store(ends[0]);
+  }
   drain_wake();
   stopping.store(false);
   selftest_stop(false);
@@ -74,7 +80,7 @@ bool wait_or_stop(std::chrono::milliseconds time) {
   while (!stopping.load()) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
-    pollfd wake{wake_pipe[0], POLLIN, 0};
+    pollfd wake{wake_read.load(), POLLIN, 0};
     ::poll(&wake, 1, static_cast<int>(left.count()));
   }
   return true;
