@@ -38,8 +38,9 @@ check-tsan:
 	scripts/run-suite build-tsan -DPINWORK_SANITIZE=thread
 
 # The unit suite built for the boards' processor, run under user-mode emulation. Left out
-# there: the API reference and the install test, which run host tools and a nested build.
-ARMHF_EXCLUDE := ^(docs_reference|install_consumer)$$
+# there: the API reference and the install test, which run host tools and a nested build,
+# and the one death test, whose child re-executes the ARM test program directly.
+ARMHF_EXCLUDE := ^(docs_reference|install_consumer|CliStop\.SecondSignalEndsTheProcess)$$
 
 check-armhf:
 	SUITE_EXCLUDE='$(ARMHF_EXCLUDE)' scripts/run-suite build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake
