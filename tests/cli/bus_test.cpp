@@ -53,12 +53,7 @@ TEST_F(CliBus, MalformedOrMissingArgumentsAreUsageErrors) {
       {"i2c", "write", "1", "0x68", "0", "0x100"}, {"rtc"}, {"rtc", "set"},
       {"rtc", "set", "2015-13-01 00:00:00"}, {"rtc", "set", "yesterday"}, {"usb-reset"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    auto result = run_cli(args);
-    EXPECT_EQ(result.status, cli::kUsage);
-    EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
-  }
+  for (const auto& args : cases) expect_usage_error(args);
 }
 
 TEST(CliDateText, ReadsCalendarDatesOnly) {

@@ -57,12 +57,7 @@ TEST_F(CliEncoder, MalformedOrMissingArgumentsAreUsageErrors) {
       {"encoder", "--max", "4294967295"}, {"encoder", "--no-switch", "--switch", "18"},
       {"encoder", "--for", "-1"}, {"encoder", "extra"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    auto result = run_cli(args);
-    EXPECT_EQ(result.status, cli::kUsage);
-    EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
-  }
+  for (const auto& args : cases) expect_usage_error(args);
 }
 
 }  // namespace

@@ -54,10 +54,5 @@ TEST(CliSelfTests, MalformedOrMissingArgumentsAreUsageErrors) {
       {"watch"}, {"watch", "54"}, {"watch", "17", "both"}, {"watch", "17", "--for", "x"},
       {"int-test", "99"}, {"toggle"}, {"toggle", "17", "0"}, {"test"}, {"test", "nosuch"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    auto result = run_cli(args);
-    EXPECT_EQ(result.status, cli::kUsage);
-    EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
-  }
+  for (const auto& args : cases) expect_usage_error(args);
 }

@@ -32,12 +32,7 @@ TEST(CliPid, MalformedArgumentsAreUsageErrors) {
       {"pid-demo", "--steps", "0"}, {"pid-demo", "--period", "-1"}, {"pid-demo", "--kp", "x"},
       {"pid-demo", "--limit", "0"}, {"pid-demo", "extra"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    auto result = run_cli(args);
-    EXPECT_EQ(result.status, cli::kUsage);
-    EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
-  }
+  for (const auto& args : cases) expect_usage_error(args);
 }
 
 }  // namespace

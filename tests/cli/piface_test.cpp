@@ -70,12 +70,7 @@ TEST_F(CliPiface, MalformedOrMissingArgumentsAreUsageErrors) {
       {"piface", "relay", "3", "on"}, {"piface", "relay", "1"}, {"piface", "read", "0"},
       {"piface", "test", "sideways"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    auto result = run_cli(args);
-    EXPECT_EQ(result.status, cli::kUsage);
-    EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
-  }
+  for (const auto& args : cases) expect_usage_error(args);
 }
 
 }  // namespace

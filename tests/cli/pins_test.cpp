@@ -85,12 +85,7 @@ TEST_F(CliPins, MalformedOrMissingArgumentsAreUsageErrors) {
       {"pin"}, {"pin", "54"}, {"pin", "-1"}, {"pin", "x"}, {"pin", "17", "fly"},
       {"pin", "17", "alt"}, {"header"}, {"header", "0"}, {"header", "41"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    auto result = run_cli(args);
-    EXPECT_EQ(result.status, cli::kUsage);
-    EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
-  }
+  for (const auto& args : cases) expect_usage_error(args);
 }
 
 TEST_F(CliPins, UnmappedRegistersFailWithTheLibrarysLine) {

@@ -20,3 +20,10 @@ std::vector<std::string> lines_of(const std::string& text) {
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
 }
+
+void expect_usage_error(const std::vector<std::string>& args) {
+  SCOPED_TRACE(testing::PrintToString(args));
+  auto result = run_cli(args);
+  EXPECT_EQ(result.status, pinwork::cli::kUsage);
+  EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
+}

@@ -14,3 +14,6 @@ CliRun run_cli(const std::vector<std::string>& args);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
+
+// Checks that the tool refuses args as a usage error, in one line on standard error.
+void expect_usage_error(const std::vector<std::string>& args);

@@ -65,12 +65,7 @@ TEST_F(CliSpi, MalformedOrMissingArgumentsAreUsageErrors) {
       {"spi", "xfer", "--cs", "2", "0"}, {"spi", "xfer", "--mode", "4", "0"},
       {"spi", "xfer", "--speed", "0", "0"}, {"rfm22b", "extra"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    auto result = run_cli(args);
-    EXPECT_EQ(result.status, cli::kUsage);
-    EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
-  }
+  for (const auto& args : cases) expect_usage_error(args);
 }
 
 }  // namespace

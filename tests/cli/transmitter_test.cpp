@@ -93,12 +93,7 @@ TEST_F(CliTransmitter, MalformedOrMissingArgumentsAreUsageErrors) {
       {"morse", "SOS", "--speed", "6"}, {"morse", "SOS", "--speed", "x"},
       {"morse", "SOS", "--pin", "0"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    auto result = run_cli(args);
-    EXPECT_EQ(result.status, cli::kUsage);
-    EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
-  }
+  for (const auto& args : cases) expect_usage_error(args);
 }
 
 }  // namespace
