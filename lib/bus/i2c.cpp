@@ -29,8 +29,6 @@ int select_device(const databuf_t& data, uint16_t adr) {
 
 namespace bus {
 
-databuf_t& i2c_entry(uint8_t busnum) { return g_i2c_buf[busnum & 1]; }
-
 databuf_t& i2c_board_entry() { return g_i2c_buf[rpi_i2c_bus(1) == 0 ? 0 : 1]; }
 
 }  // namespace bus

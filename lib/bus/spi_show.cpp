@@ -55,8 +55,9 @@ void SPI_Show_Buffer(const spi_databuf_t& data) {
   LOG_Line(LOG_DEBUG, header("SPI Buffer:    ", &data, kBufferSize));
   LOG_Line(LOG_DEBUG, " .reg:         0x" + Num2Hex(data.reg, 4));
   const int32_t last = std::min(data.endidx, 10);
+  // A caller's record may hold a negative position: the dump starts at the buffer's start.
   const int32_t first = std::max(data.posidx, 0);
-  if (last < data.posidx) {
+  if (last < first) {
     LOG_Line(LOG_DEBUG, " .buf:           <empty>");
   } else {
     std::string bytes(reinterpret_cast<const char*>(data.buf) + first,

@@ -140,6 +140,16 @@ TEST_F(Spi, BurstWrites) {
   }
 }
 
+// The address byte and 64 data bytes clock 65 bytes back; the buffer holds 64 of them.
+TEST_F(Spi, FullBurstWriteKeepsTheReplyInsideTheBuffer) {
+  std::string reply;
+  for (int i = 0; i < 65; ++i) reply.push_back(static_cast<char>(0xC0 + i));
+  sim::spi_queue_reply(0, reply);
+  SPI_StartBurst(kDev, 0x20, true, 64);
+  EXPECT_EQ(spi_buf_bytes(kDev, 64), reply.substr(0, 64));
+  EXPECT_EQ(spi_buf_next_byte(kDev), 0xFF);
+}
+
 TEST_F(Spi, BusThatFailedToOpen) {
   sim::set_missing("/dev/spidev0.0", true);
   Lines log = logged([] { SPI_Bus_Init(0); });
@@ -197,6 +207,9 @@ TEST_F(Spi, Dumps) {
   data.posidx = 1;
   data.endidx = 0;
   Lines empty = logged([&] { SPI_Show_Buffer(data); });
+  data.posidx = -5;
+  data.endidx = -2;
+  Lines negative = logged([&] { SPI_Show_Buffer(data); });
   Lines dev = logged([] { SPI_Dev_Init(kDev); });
   LOG_SetLevel(Log_WARNING);
 
@@ -207,6 +220,8 @@ TEST_F(Spi, Dumps) {
                    "DBG  .posidx:        0", "DBG  .endidx:        3"}));
   ASSERT_EQ(empty.size(), 5u);
   EXPECT_EQ(empty[2], "DBG  .buf:           <empty>");
+  ASSERT_EQ(negative.size(), 5u);
+  EXPECT_EQ(negative[2], "DBG  .buf:           <empty>");
   ASSERT_EQ(dev.size(), 11u);
   EXPECT_EQ(dev[0], "DBG SPI_Dev_Init devnum: 1");
   EXPECT_EQ(dev[1].substr(dev[1].size() - 26), " struct size: 0x0060 idx:1");

@@ -114,5 +114,34 @@ TEST(StartExit, UnsupportedSocStopsTheStart) {
   ASSERT_TRUE(sim::restart("pi2b"));
 }
 
+// Without a supported board or without mapped registers the start leaves the devices
+// unset: no transmitter pin, and the bus records closed so no request reaches a node.
+TEST(StartExit, StartStoppedEarlySetsUpNoDevice) {
+  ASSERT_TRUE(sim::restart("pi2b"));
+  ASSERT_NE(BB_GetPin(), 0);
+  const auto start_devices_untouched = [](const char* title) {
+    SCOPED_TRACE(title);
+    EXPECT_EQ(BB_GetPin(), 0);
+    sim::spi_clear(0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(spi_reg_read(1, 2), 0xFF);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(sim::spi_state(0).messages.empty());
+    EXPECT_EQ(sim::spi_state(0).mode_requests, 0u);
+  };
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(sim::restart("bcm2835"));
+  ::testing::internal::GetCapturedStderr();
+  start_devices_untouched("unsupported board");
+
+  sim::fail_mapping(sim::Area::gpio, true);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(sim::restart("pi2b"));
+  ::testing::internal::GetCapturedStderr();
+  sim::fail_mapping(sim::Area::gpio, false);
+  start_devices_untouched("failed mapping");
+  ASSERT_TRUE(sim::restart("pi2b"));
+}
+
 }  // namespace
 }  // namespace pinwork
