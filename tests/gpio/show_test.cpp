@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
@@ -85,6 +87,28 @@ TEST_F(Show, DescriptorPrintout) {
             "idxofs_1Bit:0x01 mask_1Bit:0x00000100 idxofs_3Bit:0x04 mask_3Bit:0x00000007\n"
             "pwm_mode:0 pwm_freq:50.00 pwm_dutyrange:1000 value:0 pwm_dutycycle_us:0 "
             "pwm_period_us:20000\n");
+}
+
+TEST_F(Show, DescriptorPrintoutKeepsTheDecimalPointUnderAnyLocale) {
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  bool comma_locale = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8", "es_ES.UTF-8",
+                           "it_IT.UTF-8", "ru_RU.UTF-8", "pt_BR.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, name) && std::string(std::localeconv()->decimal_point) == ",") {
+      comma_locale = true;
+      break;
+    }
+  }
+  if (!comma_locale) {
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  GPIO_struct_t s;
+  GPIO_SetStruct(s, OUTPUT, 7, 40, "Fan", 0);
+  pwm_SetStruct(s, 0, 1234.5, 1000, 0);
+  const std::string out = capture([&] { GPIO_ShowStruct(s); }).out;
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_NE(out.find(" pwm_freq:1234.50 "), std::string::npos) << out;
 }
 
 TEST_F(Show, ShowAllOnTheSimulatedPi2) {
