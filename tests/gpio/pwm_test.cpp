@@ -100,6 +100,11 @@ TEST_F(Pwm, ClockDivisorFromTheCounterFrequency) {
   EXPECT_EQ(clk_word(41), 0x5A001000u);
 }
 
+TEST_F(Pwm, StatusWordKeepsNoWrittenBits) {
+  pwm_reg_write(1, 0xFFFFFFFF);  // writing 1 clears a flag
+  EXPECT_EQ(pwm_word(1), 0u);
+}
+
 TEST_F(Pwm, ClockRegistersIgnoreWritesWithoutThePassword) {
   clk_reg_write(41, 0x5A180000);
   clk_reg_write(41, 0x00020000);

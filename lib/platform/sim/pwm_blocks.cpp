@@ -22,11 +22,8 @@ PwmBlock::PwmBlock() {
   put(words(), PWM1RNG, 0x20);
 }
 
-void PwmBlock::on_store(uint32_t index, uint32_t value) {
-  if (index != PWMSTA) return;
-  std::lock_guard lock(mutex_);
-  status_ &= ~value;
-  put(words(), PWMSTA, status_);
+void PwmBlock::on_store(uint32_t index, uint32_t) {
+  if (index == PWMSTA) put(words(), PWMSTA, 0);
 }
 
 bool PwmBlock::mappable() const { return !mapping_fails(Area::pwm); }

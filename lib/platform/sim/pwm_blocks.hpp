@@ -9,16 +9,14 @@
 
 namespace pinwork::sim {
 
-// PWM registers keep what is written, except PWMSTA whose flags clear by writing 1.
+// PWM registers keep what is written, except PWMSTA. Its flags report FIFO and DMA
+// conditions this model does not have, so none is ever raised and it reads 0; the bits
+// written to clear flags do not stick.
 class PwmBlock : public RegisterBlock {
  public:
   PwmBlock();
   void on_store(uint32_t index, uint32_t value) override;
   bool mappable() const override;
-
- private:
-  std::mutex mutex_;
-  uint32_t status_ = 0;
 };
 
 // Every clock-manager register needs the password 0x5A in bits 24 to 31: a write without
