@@ -20,7 +20,8 @@ class PwmBlock : public RegisterBlock {
 };
 
 // Every clock-manager register needs the password 0x5A in bits 24 to 31: a write without
-// it is ignored. The PWM clock's busy bit (7) follows its enable bit (4) at once.
+// it is ignored. The PWM clock's busy bit (7) follows its enable bit (4) at once, or
+// stays set while the stuck-busy fault is on.
 class ClockBlock : public RegisterBlock {
  public:
   static constexpr uint32_t kPwmCtl = 40, kPwmDiv = 41;
