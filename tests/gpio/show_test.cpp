@@ -5,6 +5,7 @@
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
+#include "gpio/boards.hpp"
 #include "gpio/capture.hpp"
 
 namespace pinwork {
@@ -13,6 +14,7 @@ namespace {
 using testing_support::capture;
 using testing_support::lines_of;
 using testing_support::log_texts;
+using testing_support::OnEachBoard;
 
 class Show : public ::testing::Test {
  protected:
@@ -36,7 +38,9 @@ TEST_F(Show, RegisterNames) {
   }
 }
 
-TEST_F(Show, RegisterLines) {
+class ShowOnEachBoard : public OnEachBoard {};
+
+TEST_P(ShowOnEachBoard, RegisterLines) {
   gpio_set_OUTPUT(17);
   EXPECT_EQ(gpio_reg_line(1, gpio_reg_read(1)),
             "GPFSEL1  : 0000 0000 0010 0000 0000 0000 0000 0000 P19:IN  P18:IN  P17:OUT P16:IN  "
@@ -51,16 +55,20 @@ TEST_F(Show, RegisterLines) {
             "Adr(1F-0): FEDC BA98 7654 3210 FEDC BA98 7654 3210 \n");
 }
 
-TEST_F(Show, ConnectorListingLines) {
+TEST_P(ShowOnEachBoard, ConnectorListingLines) {
+  const auto& board = GetParam();
   gpio_set_OUTPUT(17);
   gpio_write_pin(17, true);
   gpio_set_PINMODE(18, PWMHW);
   const auto lines = lines_of(capture(hdrpin_show).out);
-  ASSERT_EQ(lines.size(), 22u);
-  EXPECT_EQ(lines[0], "PIN Header (BCM2709 rev3;1GB;PI2B;a01041;40):");
+  ASSERT_EQ(lines.size(), 22u) << "40 pins also on a 26-pin connector";
+  EXPECT_EQ(lines[0], board.listing_header);
   EXPECT_EQ(lines[1], "Signal    DIR V Pin  Pin V DIR Signal");
   EXPECT_EQ(lines[2], "3.3V             1 ||  2       5V       ");
+  EXPECT_EQ(lines[3], board.pins_3_4);
+  EXPECT_EQ(lines[4], board.pins_5_6);
   EXPECT_EQ(lines[7], "GPIO17    OUT H 11 || 12   A5  PWM0     ");
+  EXPECT_EQ(lines[8], board.pins_13_14);
   EXPECT_EQ(lines[15], "ID SD           27 || 28       ID SC    ");
 }
 
@@ -140,6 +148,9 @@ TEST_F(Show, ShowAllOnThisMachineWithoutBoard) {
     EXPECT_NE(text.find("not initialized or regidx not valid: "), std::string::npos) << text;
   sim::restart("pi2b");
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, ShowOnEachBoard, ::testing::ValuesIn(testing_support::kBoards),
+                         testing_support::board_label);
 
 }  // namespace
 }  // namespace pinwork
