@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
+#include <fstream>
 
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
@@ -15,6 +18,22 @@ using testing_support::capture;
 using testing_support::lines_of;
 using testing_support::log_texts;
 using testing_support::OnEachBoard;
+
+// The value of the first line of this machine's /proc/cpuinfo that starts with key (in
+// any case), as the board lines print it.
+std::string cpuinfo_value(const std::string& key) {
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (upper(line).rfind(upper(key), 0) != 0) continue;
+    const size_t start = line.find(':') + 2;
+    return start < line.size() ? line.substr(start) : "";
+  }
+  return "";
+}
 
 class Show : public ::testing::Test {
  protected:
@@ -139,13 +158,22 @@ TEST_F(Show, ShowAllOnThisMachineWithoutBoard) {
   auto output = capture(rpi_show_all);
   const auto lines = lines_of(output.out);
   ASSERT_EQ(lines.size(), 6u + 4 + 44 + 12 + 4 + 22);
-  EXPECT_EQ(lines[1], "rpi HW   : " + rpi_hw());
+  EXPECT_EQ(lines[0], "rpi Snr  : " + cpuinfo_value("Serial"));
+  EXPECT_EQ(lines[1], "rpi HW   : " + cpuinfo_value("Hardware"));
+  EXPECT_EQ(lines[2], "rpi proc : " + cpuinfo_value("Processor"));
+  EXPECT_EQ(lines[4], "rpi mips : " + cpuinfo_value("BogoMIPS"));
   EXPECT_EQ(lines[7].rfind("GPIOBase : 00020200  PageSize: 4096 GPIO-Map-ptr:  0x00000000", 0), 0u);
   EXPECT_EQ(lines[10], "GPFSEL1  : 0000 0000 0000 0000 0000 0000 0000 0000 P19:IN  P18:IN  "
                        "P17:IN  P16:IN  P15:IN  P14:IN  P13:IN  P12:IN  P11:IN  P10:IN  ");
   EXPECT_EQ(lines[54], "PWMCTL   : 0000 0000 0000 0000 0000 0000 0000 0000 0x00000000");
-  for (const auto& text : log_texts(output.err))
-    EXPECT_NE(text.find("not initialized or regidx not valid: "), std::string::npos) << text;
+  // Every word read of the three dumps and the listing is refused on standard error.
+  const auto texts = log_texts(output.err);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "valid_gpio_regidx: not initialized or regidx not valid: 0");
+  const std::string refused = "not initialized or regidx not valid: ";
+  for (const auto& text : texts) EXPECT_NE(text.find(refused), std::string::npos) << text;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "valid_pwm_regidx: " + refused + "9"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "valid_clk_regidx: " + refused + "41"), texts.end());
   sim::restart("pi2b");
 }
 
