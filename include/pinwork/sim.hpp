@@ -73,6 +73,10 @@ PINWORK_API void clear_edges();
 PINWORK_API void fail_mapping(Area area, bool fail);
 /// Makes /dev/mem missing (or present again); stays on across restarts.
 PINWORK_API void fail_dev_mem(bool fail);
+/// Makes every later write of the PWM clock's control word leave its busy bit set, as a
+/// clock that never settles (or lets the bit follow the enable bit again); stays on
+/// across restarts.
+PINWORK_API void stick_pwm_clock_busy(bool stuck);
 
 // I2C buses /dev/i2c-0 and /dev/i2c-1. Every board starts with a register-file device
 // (a clock chip's 256 registers, auto-incrementing pointer) at 0x68 on both buses.

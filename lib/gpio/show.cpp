@@ -1,4 +1,4 @@
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 #include "gpio/areas.hpp"
@@ -20,6 +20,14 @@ std::string bit_string(uint32_t value) {
     if (bit % 4 == 0 && bit != 0) text += ' ';
   }
   return text;
+}
+
+// Not printf: under a locale with a decimal comma (set by a GUI toolkit, say) it would
+// print "50,00".
+std::string two_decimals(double value) {
+  char text[400];  // room for the largest double in fixed notation
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+  return std::string(text, end);
 }
 
 std::string address_hex(const volatile uint32_t* area) {
@@ -151,8 +159,6 @@ void hdrpin_show() {
 void GPIO_ShowStruct(const GPIO_struct_t& gpio_struct) {
   const GPIO_struct_t& s = gpio_struct;
   const PWM_struct_t& pwm = s.PWM;
-  char freq[64];
-  std::snprintf(freq, sizeof freq, "%.2f", pwm.pwm_freq);
   print_line("GPIO_ShowStruct: " + s.description + " Port_Dir:" + port_dir_name(s.Port_Dir) +
              " initok:" + Bool2Str(s.initok) + " Simulation:" + Bool2Str((s.portflags >> Simulation) & 1));
   print_line("HWPin:" + Num2Str(s.HWPin) + " GPIO" + Num2Str(s.gpio) + " nr:" + Num2Str(s.nr) +
@@ -160,10 +166,10 @@ void GPIO_ShowStruct(const GPIO_struct_t& gpio_struct) {
   print_line("idxofs_1Bit:0x" + Num2Hex(static_cast<uint32_t>(s.idxofs_1Bit), 2) + " mask_1Bit:0x" +
              Num2Hex(s.mask_1Bit, 8) + " idxofs_3Bit:0x" +
              Num2Hex(static_cast<uint32_t>(s.idxofs_3Bit), 2) + " mask_3Bit:0x" + Num2Hex(s.mask_3Bit, 8));
-  print_line("pwm_mode:" + UNum2Str(pwm.pwm_mode) + " pwm_freq:" + freq + " pwm_dutyrange:" +
-             UNum2Str(pwm.pwm_dutyrange) + " value:" + UNum2Str(pwm.value) + " pwm_dutycycle_us:" +
-             UNum2Str(gpio::load_shared(pwm.pwm_dutycycle_us)) + " pwm_period_us:" +
-             UNum2Str(gpio::load_shared(pwm.pwm_period_us)));
+  print_line("pwm_mode:" + UNum2Str(pwm.pwm_mode) + " pwm_freq:" + two_decimals(pwm.pwm_freq) +
+             " pwm_dutyrange:" + UNum2Str(pwm.pwm_dutyrange) + " value:" + UNum2Str(pwm.value) +
+             " pwm_dutycycle_us:" + UNum2Str(gpio::load_shared(pwm.pwm_dutycycle_us)) +
+             " pwm_period_us:" + UNum2Str(gpio::load_shared(pwm.pwm_period_us)));
 }
 
 void rpi_show_all() {

@@ -3,6 +3,7 @@
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
+#include "gpio/boards.hpp"
 #include "gpio/capture.hpp"
 
 namespace pinwork {
@@ -10,6 +11,7 @@ namespace {
 
 using testing_support::capture;
 using testing_support::log_texts;
+using testing_support::OnEachBoard;
 
 constexpr s_port_flags flag(t_port_flags f) { return s_port_flags{1} << f; }
 
@@ -21,7 +23,9 @@ class Descriptor : public ::testing::Test {
   }
 };
 
-TEST_F(Descriptor, PrecomputesPositionsOfItsPin) {
+class DescriptorOnEachBoard : public OnEachBoard {};
+
+TEST_P(DescriptorOnEachBoard, PrecomputesPositionsOfItsPin) {
   struct Case {
     int32_t gpio;
     s_port_flags flags;
@@ -53,6 +57,12 @@ TEST_F(Descriptor, PrecomputesPositionsOfItsPin) {
     EXPECT_EQ(s.PWM.pwm_period_us, 20000u);
     EXPECT_EQ(s.PWM.pwm_dutyrange, 1000u);
   }
+  // The header pin depends on the connector revision.
+  GPIO_struct_t s;
+  GPIO_SetStruct(s, OUTPUT, 1, 21, "pin", 0);
+  EXPECT_EQ(s.HWPin, GetParam().hdrpin_of_gpio21);
+  GPIO_SetStruct(s, OUTPUT, 1, 27, "pin", 0);
+  EXPECT_EQ(s.HWPin, GetParam().hdrpin_of_gpio27);
 }
 
 TEST_F(Descriptor, UnusableNumbersAndDefaults) {
@@ -94,7 +104,7 @@ TEST_F(Descriptor, DescriptionIsCutAndHardwarePwmOnlyOnItsPins) {
   EXPECT_EQ(s.PWM.pwm_period_us, 2u);
 }
 
-TEST_F(Descriptor, SimulatedDescriptorPrintsInsteadOfSwitching) {
+TEST_P(DescriptorOnEachBoard, SimulatedDescriptorPrintsInsteadOfSwitching) {
   GPIO_struct_t led;
   GPIO_SetStruct(led, OUTPUT, 1, 17, "LED", flag(Simulation));
   ASSERT_TRUE(GPIO_Setup(led));
@@ -168,6 +178,9 @@ TEST_F(Descriptor, SwitchOnAnUnmappedAreaStoresNothing) {
   EXPECT_FALSE(s.State);
   EXPECT_FALSE(sim::pin_level(17));
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, DescriptorOnEachBoard, ::testing::ValuesIn(testing_support::kBoards),
+                         testing_support::board_label);
 
 }  // namespace
 }  // namespace pinwork

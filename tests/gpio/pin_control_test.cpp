@@ -5,6 +5,7 @@
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
+#include "gpio/boards.hpp"
 #include "gpio/capture.hpp"
 
 namespace pinwork {
@@ -12,6 +13,7 @@ namespace {
 
 using testing_support::capture;
 using testing_support::log_texts;
+using testing_support::OnEachBoard;
 
 std::vector<uint32_t> gpio_words() {
   std::vector<uint32_t> words;
@@ -102,7 +104,9 @@ TEST_F(PinControl, EdgeDetectionFlagsEventsUntilCleared) {
   EXPECT_EQ(gpeds0(), 0u);
 }
 
-TEST_F(PinControl, AlternateFunctionsAndPinModes) {
+class PinControlOnEachBoard : public OnEachBoard {};
+
+TEST_P(PinControlOnEachBoard, AlternateFunctionsAndPinModes) {
   gpio_set_ALT(17, 0);
   EXPECT_EQ(gpio_get_FSEL(17), 7) << "code 0 selects ALT3, not input";
   gpio_set_PINMODE(17, ALT5);
@@ -147,7 +151,7 @@ TEST_F(PinControl, DebugLinesNameTheOperation) {
                                       "gpio_set_PULLUPORDOWN: GPIO5 TRUE FALSE"}));
 }
 
-TEST_F(PinControl, HeaderPinsAndStatusLed) {
+TEST_P(PinControlOnEachBoard, HeaderPinsAndStatusLed) {
   gpio_set_OUTPUT(14);
   gpio_set_OUTPUT(17);
   hdrpin_write(8, true);  // a bus pin (-14)
@@ -158,11 +162,13 @@ TEST_F(PinControl, HeaderPinsAndStatusLed) {
   EXPECT_TRUE(hdrpin_read(11));
   EXPECT_FALSE(hdrpin_read(8));
   EXPECT_FALSE(hdrpin_read(41));
-  gpio_set_OUTPUT(rpi_status_led());
+  const unsigned led = GetParam().status_led;
+  ASSERT_EQ(rpi_status_led(), led);
+  gpio_set_OUTPUT(led);
   LED_Status(true);
-  EXPECT_TRUE(sim::pin_level(47));
+  EXPECT_TRUE(sim::pin_level(led));
   LED_Status(false);
-  EXPECT_FALSE(sim::pin_level(47));
+  EXPECT_FALSE(sim::pin_level(led));
 }
 
 TEST_F(PinControl, NumbersOutsideTheSocAreRefusedWithoutTouchingAnyPin) {
@@ -219,6 +225,9 @@ TEST_F(PinControl, UnmappedAreaGivesValidationMessagesOnly) {
   EXPECT_EQ(log_texts(output.err).size(), 5u);
   EXPECT_FALSE(sim::pin_level(17));
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, PinControlOnEachBoard, ::testing::ValuesIn(testing_support::kBoards),
+                         testing_support::board_label);
 
 }  // namespace
 }  // namespace pinwork

@@ -9,6 +9,7 @@ namespace pinwork {
 namespace {
 
 using testing_support::capture;
+using testing_support::lines_of;
 using testing_support::log_texts;
 
 uint32_t pwm_word(uint32_t index) { return sim::register_word(sim::Area::pwm, index); }
@@ -98,6 +99,28 @@ TEST_F(Pwm, ClockDivisorFromTheCounterFrequency) {
   clk_reg_write(41, 0x5A001000);
   pwm_SetClock(sw);
   EXPECT_EQ(clk_word(41), 0x5A001000u);
+}
+
+TEST_F(Pwm, ClockThatStaysBusyIsReportedAndProgrammedAnyway) {
+  GPIO_struct_t s;
+  GPIO_SetStruct(s, PWMHW, 1, 18, "busy", 0);
+  s.PWM.pwm_freq = 50000.0;
+  pwm_reg_write(0, 0x0181);
+  sim::stick_pwm_clock_busy(true);
+  auto output = capture([&] { pwm_SetClock(s); });
+  sim::stick_pwm_clock_busy(false);
+  const auto lines = lines_of(output.err);
+  ASSERT_EQ(lines.size(), 1u);
+  // The line after the time stamp: level tag and text.
+  EXPECT_EQ(lines[0].substr(20), "WRN pwm_SetClock: take to long time to get ready 101");
+  EXPECT_EQ(clk_word(41), 0x5A000000u | 384u << 12);
+  EXPECT_EQ(clk_word(40), 0x5A000091u);
+  EXPECT_EQ(pwm_word(0), 0x0181u) << "PWMCTL restored";
+}
+
+TEST_F(Pwm, StatusWordKeepsNoWrittenBits) {
+  pwm_reg_write(1, 0xFFFFFFFF);  // writing 1 clears a flag
+  EXPECT_EQ(pwm_word(1), 0u);
 }
 
 TEST_F(Pwm, ClockRegistersIgnoreWritesWithoutThePassword) {

@@ -71,6 +71,31 @@ TEST_F(SoftwarePwm, RunsUntilItsStopFlagAndEndsLow) {
   EXPECT_FALSE(sim::edges(22).back().level);
 }
 
+TEST_F(SoftwarePwm, HardwareModeOnAPinWithoutAChannelRunsInSoftware) {
+  auto pwm_and_clock_words = [] {
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; i <= 9; ++i) words.push_back(sim::register_word(sim::Area::pwm, i));
+    words.push_back(sim::register_word(sim::Area::clock, 40));
+    words.push_back(sim::register_word(sim::Area::clock, 41));
+    return words;
+  };
+  StdoutPipe out;
+  GPIO_struct_t s;
+  GPIO_SetStruct(s, PWMHW, 1, 17, "seventeen", 0);
+  ASSERT_EQ(s.Port_Dir, PWMSW);
+  pwm_Write(s, 500);  // 10 ms high in each 20 ms period
+  const auto before = pwm_and_clock_words();
+  ASSERT_TRUE(GPIO_Setup(s));
+  EXPECT_EQ(s.Port_Dir, OUTPUT);
+  EXPECT_EQ(sim::pin_function(17), 1u);
+  ASSERT_TRUE(out.wait_for("pwm_SW_Thread: Start of seventeen\n"));
+  ASSERT_TRUE(wait_for_edges(17, 2));
+  pwm_DefaultStruct(s);
+  ASSERT_TRUE(out.wait_for("pwm_SW_Thread: END of seventeen\n"));
+  EXPECT_FALSE(sim::pin_level(17));
+  EXPECT_EQ(pwm_and_clock_words(), before) << "the PWM block and its clock stay untouched";
+}
+
 TEST_F(SoftwarePwm, RefilledDescriptorStopsItsThreadAndCanStartAgain) {
   StdoutPipe out;
   GPIO_struct_t s;
@@ -144,6 +169,13 @@ TEST_F(SoftwarePwm, DirectCallWithoutUsableDescriptor) {
   auto negative = capture([&] { EXPECT_EQ(pwm_SW_Thread(&s), 0); });
   EXPECT_EQ(log_texts(negative.err).size(), 1u);
   EXPECT_EQ(negative.out, "pwm_SW_Thread: END of nothing\n");
+  GPIO_SetStruct(s, PWMSW, 1, 22, "unmapped", 0);
+  rpi_mmap_close();
+  auto unmapped = capture([&] { EXPECT_EQ(pwm_SW_Thread(&s), 0); });
+  EXPECT_EQ(log_texts(unmapped.err),
+            std::vector<std::string>{"pwm_SW_Thread: GPIO area not mapped, GPIO22"});
+  EXPECT_EQ(unmapped.out, "pwm_SW_Thread: END of unmapped\n");
+  EXPECT_TRUE(sim::edges(22).empty());
 }
 
 TEST(Servo, AnglesMapOntoTheValueRange) {

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
@@ -12,6 +16,13 @@ namespace {
 
 using testing_support::capture;
 using testing_support::log_texts;
+
+std::vector<int> open_descriptors() {
+  std::vector<int> fds;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    fds.push_back(std::stoi(entry.path().filename().string()));
+  return fds;
+}
 
 class RegisterAreas : public ::testing::Test {
  protected:
@@ -158,6 +169,13 @@ TEST_F(RegisterAreas, ClosingTwiceLeavesOtherDescriptorsAlone) {
 }
 
 TEST_F(RegisterAreas, FailedMappingAtStartLeavesEveryAreaUnmapped) {
+  const auto with_dev_mem = open_descriptors();
+  const int highest = *std::max_element(with_dev_mem.begin(), with_dev_mem.end());
+  // A start that never opened /dev/mem gives the descriptors a failed start leaves open.
+  sim::fail_dev_mem(true);
+  capture([] { sim::restart("pi2b"); });
+  const size_t without_dev_mem = open_descriptors().size();
+  sim::fail_dev_mem(false);
   for (sim::Area failing : {sim::Area::gpio, sim::Area::pwm, sim::Area::clock}) {
     sim::fail_mapping(failing, true);
     auto output = capture([] { sim::restart("pi2b"); });
@@ -170,8 +188,19 @@ TEST_F(RegisterAreas, FailedMappingAtStartLeavesEveryAreaUnmapped) {
       EXPECT_FALSE(valid_clk_regidx(40));
     });
     EXPECT_EQ(log_texts(refused.err).size(), 3u);
+    EXPECT_EQ(open_descriptors().size(), without_dev_mem) << "/dev/mem is closed";
     sim::fail_mapping(failing, false);
   }
+  // The descriptor is forgotten too: a later close leaves alone what took its number.
+  // Numbers go lowest first, so these take every free one /dev/mem may have had.
+  std::vector<int> fillers;
+  do {
+    fillers.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(fillers.back(), 0);
+  } while (fillers.back() < highest);
+  rpi_mmap_close();
+  for (int fd : fillers) EXPECT_NE(fcntl(fd, F_GETFD), -1) << fd;
+  for (int fd : fillers) close(fd);
 }
 
 TEST_F(RegisterAreas, MissingDevMemIsTheOpenFailure) {
@@ -188,6 +217,96 @@ TEST_F(RegisterAreas, UnsupportedMachineMapsNothing) {
   auto output = capture([] { sim::restart("bcm2835"); });
   EXPECT_EQ(log_texts(output.err), std::vector<std::string>{"pinwork: not running on supported rpi HW"});
   EXPECT_EQ(capture([] { EXPECT_EQ(gpio_reg_read(13), 0u); }).err.empty(), false);
+}
+
+// Every word of the three pages, to show that nothing was stored.
+std::vector<uint32_t> all_words() {
+  std::vector<uint32_t> words;
+  for (uint32_t i = 0; i <= 41; ++i) words.push_back(sim::register_word(sim::Area::gpio, i));
+  for (uint32_t i = 0; i <= 9; ++i) words.push_back(sim::register_word(sim::Area::pwm, i));
+  for (uint32_t i = 40; i <= 41; ++i) words.push_back(sim::register_word(sim::Area::clock, i));
+  return words;
+}
+
+TEST_F(RegisterAreas, EveryOperationOnUnmappedAreasGivesItsMessagesOnly) {
+  struct State {
+    const char* name;
+    std::function<void()> reach;
+  };
+  const State states[] = {
+      {"after the close", [] { rpi_mmap_close(); }},
+      {"after a failed mapping",  // the GPIO page was mapped before the PWM page failed
+       [] {
+         sim::fail_mapping(sim::Area::pwm, true);
+         capture([] { sim::restart("pi2b"); });
+       }},
+      {"on an unsupported board", [] { capture([] { sim::restart("bcm2835"); }); }},
+  };
+  auto gpio = [](int index) {
+    return "valid_gpio_regidx: not initialized or regidx not valid: " + std::to_string(index);
+  };
+  using Texts = std::vector<std::string>;
+  struct Op {
+    const char* name;
+    std::function<void()> call;
+    Texts messages;
+  };
+  const Op ops[] = {
+      {"gpio_reg_read", [] { EXPECT_EQ(gpio_reg_read(13), 0u); }, {gpio(13)}},
+      {"gpio_reg_write", [] { gpio_reg_write(41, 1, false, true); }, {gpio(41)}},
+      {"pwm_reg_read", [] { EXPECT_EQ(pwm_reg_read(4), 0u); },
+       {"valid_pwm_regidx: not initialized or regidx not valid: 4"}},
+      {"pwm_reg_write", [] { pwm_reg_write(5, 7); },
+       {"valid_pwm_regidx: not initialized or regidx not valid: 5"}},
+      {"clk_reg_read", [] { EXPECT_EQ(clk_reg_read(40), 0u); },
+       {"valid_clk_regidx: not initialized or regidx not valid: 40"}},
+      {"clk_reg_write", [] { clk_reg_write(41, 0x5A001000); },
+       {"valid_clk_regidx: not initialized or regidx not valid: 41"}},
+      {"gpio_get_FSEL", [] { EXPECT_EQ(gpio_get_FSEL(17), 0); }, {gpio(1)}},
+      {"gpio_set_INPUT", [] { gpio_set_INPUT(17); }, {gpio(1)}},
+      {"gpio_set_OUTPUT", [] { gpio_set_OUTPUT(17); }, {gpio(1), gpio(1)}},
+      {"gpio_set_ALT", [] { gpio_set_ALT(17, 0); }, {gpio(1), gpio(1)}},
+      {"gpio_set_PINMODE", [] { gpio_set_PINMODE(18, PWMHW); }, {gpio(1), gpio(1)}},
+      {"gpio_write_pin", [] { gpio_write_pin(40, true); }, {gpio(8)}},
+      {"gpio_read_pin", [] { EXPECT_FALSE(gpio_read_pin(17)); }, {gpio(13)}},
+      {"gpio_set_regbit", [] { gpio_set_regbit(25, 17, false, true); }, {gpio(25)}},
+      {"gpio_set_PULLUPORDOWN", [] { gpio_set_PULLUP(17, true); }, {gpio(37), gpio(38), gpio(37), gpio(38)}},
+      {"gpio_set_edge_rising", [] { gpio_set_edge_rising(17, true); }, {gpio(19)}},
+      {"gpio_set_edge_falling", [] { gpio_set_edge_falling(17, false); }, {gpio(22)}},
+      {"hdrpin_write", [] { hdrpin_write(11, false); }, {gpio(10)}},
+      {"hdrpin_read", [] { EXPECT_FALSE(hdrpin_read(11)); }, {gpio(13)}},
+      {"LED_Status", [] { LED_Status(true); }, {gpio(8)}},  // status LED GPIO 47
+      {"GPIO_Setup",
+       [] {
+         GPIO_struct_t s;
+         GPIO_SetStruct(s, OUTPUT, 1, 17, "out", 0);
+         EXPECT_TRUE(GPIO_Setup(s));
+       },
+       {gpio(1), gpio(1)}},
+      {"GPIO_Switch",
+       [] {
+         GPIO_struct_t s;
+         GPIO_SetStruct(s, OUTPUT, 1, 17, "out", 0);
+         GPIO_Switch(s, true);
+         EXPECT_FALSE(s.State);
+       },
+       {"GPIO_Switch: GPIO area not mapped, GPIO17"}},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    ASSERT_TRUE(sim::restart("pi2b"));
+    state.reach();
+    sim::fail_mapping(sim::Area::pwm, false);
+    const auto words = all_words();
+    sim::clear_edges();
+    for (const Op& op : ops) {
+      auto output = capture(op.call);
+      EXPECT_EQ(log_texts(output.err), op.messages) << op.name;
+      EXPECT_EQ(output.out, "") << op.name;
+    }
+    EXPECT_EQ(all_words(), words);
+    EXPECT_TRUE(sim::edges().empty());
+  }
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <fstream>
+
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
+#include "gpio/boards.hpp"
 #include "gpio/capture.hpp"
 
 namespace pinwork {
@@ -11,6 +17,23 @@ namespace {
 using testing_support::capture;
 using testing_support::lines_of;
 using testing_support::log_texts;
+using testing_support::OnEachBoard;
+
+// The value of the first line of this machine's /proc/cpuinfo that starts with key (in
+// any case), as the board lines print it.
+std::string cpuinfo_value(const std::string& key) {
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (upper(line).rfind(upper(key), 0) != 0) continue;
+    const size_t start = line.find(':') + 2;
+    return start < line.size() ? line.substr(start) : "";
+  }
+  return "";
+}
 
 class Show : public ::testing::Test {
  protected:
@@ -34,7 +57,9 @@ TEST_F(Show, RegisterNames) {
   }
 }
 
-TEST_F(Show, RegisterLines) {
+class ShowOnEachBoard : public OnEachBoard {};
+
+TEST_P(ShowOnEachBoard, RegisterLines) {
   gpio_set_OUTPUT(17);
   EXPECT_EQ(gpio_reg_line(1, gpio_reg_read(1)),
             "GPFSEL1  : 0000 0000 0010 0000 0000 0000 0000 0000 P19:IN  P18:IN  P17:OUT P16:IN  "
@@ -49,16 +74,20 @@ TEST_F(Show, RegisterLines) {
             "Adr(1F-0): FEDC BA98 7654 3210 FEDC BA98 7654 3210 \n");
 }
 
-TEST_F(Show, ConnectorListingLines) {
+TEST_P(ShowOnEachBoard, ConnectorListingLines) {
+  const auto& board = GetParam();
   gpio_set_OUTPUT(17);
   gpio_write_pin(17, true);
   gpio_set_PINMODE(18, PWMHW);
   const auto lines = lines_of(capture(hdrpin_show).out);
-  ASSERT_EQ(lines.size(), 22u);
-  EXPECT_EQ(lines[0], "PIN Header (BCM2709 rev3;1GB;PI2B;a01041;40):");
+  ASSERT_EQ(lines.size(), 22u) << "40 pins also on a 26-pin connector";
+  EXPECT_EQ(lines[0], board.listing_header);
   EXPECT_EQ(lines[1], "Signal    DIR V Pin  Pin V DIR Signal");
   EXPECT_EQ(lines[2], "3.3V             1 ||  2       5V       ");
+  EXPECT_EQ(lines[3], board.pins_3_4);
+  EXPECT_EQ(lines[4], board.pins_5_6);
   EXPECT_EQ(lines[7], "GPIO17    OUT H 11 || 12   A5  PWM0     ");
+  EXPECT_EQ(lines[8], board.pins_13_14);
   EXPECT_EQ(lines[15], "ID SD           27 || 28       ID SC    ");
 }
 
@@ -87,6 +116,28 @@ TEST_F(Show, DescriptorPrintout) {
             "pwm_period_us:20000\n");
 }
 
+TEST_F(Show, DescriptorPrintoutKeepsTheDecimalPointUnderAnyLocale) {
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  bool comma_locale = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8", "es_ES.UTF-8",
+                           "it_IT.UTF-8", "ru_RU.UTF-8", "pt_BR.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, name) && std::string(std::localeconv()->decimal_point) == ",") {
+      comma_locale = true;
+      break;
+    }
+  }
+  if (!comma_locale) {
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  GPIO_struct_t s;
+  GPIO_SetStruct(s, OUTPUT, 7, 40, "Fan", 0);
+  pwm_SetStruct(s, 0, 1234.5, 1000, 0);
+  const std::string out = capture([&] { GPIO_ShowStruct(s); }).out;
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_NE(out.find(" pwm_freq:1234.50 "), std::string::npos) << out;
+}
+
 TEST_F(Show, ShowAllOnTheSimulatedPi2) {
   auto output = capture(rpi_show_all);
   EXPECT_EQ(output.err, "");
@@ -107,15 +158,27 @@ TEST_F(Show, ShowAllOnThisMachineWithoutBoard) {
   auto output = capture(rpi_show_all);
   const auto lines = lines_of(output.out);
   ASSERT_EQ(lines.size(), 6u + 4 + 44 + 12 + 4 + 22);
-  EXPECT_EQ(lines[1], "rpi HW   : " + rpi_hw());
+  EXPECT_EQ(lines[0], "rpi Snr  : " + cpuinfo_value("Serial"));
+  EXPECT_EQ(lines[1], "rpi HW   : " + cpuinfo_value("Hardware"));
+  EXPECT_EQ(lines[2], "rpi proc : " + cpuinfo_value("Processor"));
+  EXPECT_EQ(lines[4], "rpi mips : " + cpuinfo_value("BogoMIPS"));
   EXPECT_EQ(lines[7].rfind("GPIOBase : 00020200  PageSize: 4096 GPIO-Map-ptr:  0x00000000", 0), 0u);
   EXPECT_EQ(lines[10], "GPFSEL1  : 0000 0000 0000 0000 0000 0000 0000 0000 P19:IN  P18:IN  "
                        "P17:IN  P16:IN  P15:IN  P14:IN  P13:IN  P12:IN  P11:IN  P10:IN  ");
   EXPECT_EQ(lines[54], "PWMCTL   : 0000 0000 0000 0000 0000 0000 0000 0000 0x00000000");
-  for (const auto& text : log_texts(output.err))
-    EXPECT_NE(text.find("not initialized or regidx not valid: "), std::string::npos) << text;
+  // Every word read of the three dumps and the listing is refused on standard error.
+  const auto texts = log_texts(output.err);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "valid_gpio_regidx: not initialized or regidx not valid: 0");
+  const std::string refused = "not initialized or regidx not valid: ";
+  for (const auto& text : texts) EXPECT_NE(text.find(refused), std::string::npos) << text;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "valid_pwm_regidx: " + refused + "9"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "valid_clk_regidx: " + refused + "41"), texts.end());
   sim::restart("pi2b");
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, ShowOnEachBoard, ::testing::ValuesIn(testing_support::kBoards),
+                         testing_support::board_label);
 
 }  // namespace
 }  // namespace pinwork

@@ -9,5 +9,6 @@ namespace pinwork::sim {
 
 bool mapping_fails(Area area);
 bool dev_mem_missing();
+bool pwm_clock_stuck_busy();
 
 }  // namespace pinwork::sim

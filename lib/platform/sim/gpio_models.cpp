@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<bool> g_mapping_fails[3] = {};
 std::atomic<bool> g_dev_mem_missing{false};
+std::atomic<bool> g_pwm_clock_stuck_busy{false};
 
 constexpr uint32_t kPageOffsets[] = {0x200, 0x20C, 0x101};
 
@@ -53,6 +54,7 @@ RegisterBlock* area_block(Area area) {
 
 bool mapping_fails(Area area) { return g_mapping_fails[area_number(area)]; }
 bool dev_mem_missing() { return g_dev_mem_missing; }
+bool pwm_clock_stuck_busy() { return g_pwm_clock_stuck_busy; }
 
 void install_gpio_models(Board& board) {
   const uint32_t base = base_page(board);
@@ -130,5 +132,7 @@ void fail_dev_mem(bool fail) {
   g_dev_mem_missing = fail;
   if (Board* board = current()) board->set_missing("/dev/mem", fail);
 }
+
+void stick_pwm_clock_busy(bool stuck) { g_pwm_clock_stuck_busy = stuck; }
 
 }  // namespace pinwork::sim

@@ -22,11 +22,8 @@ PwmBlock::PwmBlock() {
   put(words(), PWM1RNG, 0x20);
 }
 
-void PwmBlock::on_store(uint32_t index, uint32_t value) {
-  if (index != PWMSTA) return;
-  std::lock_guard lock(mutex_);
-  status_ &= ~value;
-  put(words(), PWMSTA, status_);
+void PwmBlock::on_store(uint32_t index, uint32_t) {
+  if (index == PWMSTA) put(words(), PWMSTA, 0);
 }
 
 bool PwmBlock::mappable() const { return !mapping_fails(Area::pwm); }
@@ -34,7 +31,10 @@ bool PwmBlock::mappable() const { return !mapping_fails(Area::pwm); }
 void ClockBlock::on_store(uint32_t index, uint32_t value) {
   std::lock_guard lock(mutex_);
   if ((value & 0xFF000000) == kPassword) {
-    if (index == kPwmCtl) value = (value & ~kClockBusy) | ((value & kClockEnable) ? kClockBusy : 0);
+    if (index == kPwmCtl) {
+      const bool busy = (value & kClockEnable) || pwm_clock_stuck_busy();
+      value = (value & ~kClockBusy) | (busy ? kClockBusy : 0);
+    }
     accepted_[index] = value;
   }
   put(words(), index, accepted_[index]);
