@@ -10,6 +10,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -57,6 +58,20 @@ void wake(int wake_fd) {
 void clear_wake(int wake_fd) {
   uint64_t count;
   [[maybe_unused]] auto n = ::read(wake_fd, &count, sizeof count);
+}
+
+// Every service thread watches standard input, yet each byte is for one of them. One byte
+// wakes them all; under this lock only the first still finds it there, and the others
+// go back to their poll instead of blocking in a read that no release could end.
+std::mutex g_stdin_mutex;
+
+// 1: a byte was read, 0: end of file, -1: the read failed; nothing when another thread
+// took the byte first.
+std::optional<ssize_t> take_stdin_byte(char& byte) {
+  std::lock_guard lock(g_stdin_mutex);
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (os::poll(&input, 1, 0) != 1 || !(input.revents & POLLIN)) return std::nullopt;
+  return os::read(STDIN_FILENO, &byte, 1);
 }
 
 int wake_descriptor(isr_t* isr) {
@@ -202,12 +217,13 @@ int32_t isr_handler(isr_t* isr) {
       if (shared(isr->int_enable).load()) call_routine(*isr, shared(isr->gpio).load());
     }
     if (fds[0].revents & POLLIN) {
-      const ssize_t n = os::read(STDIN_FILENO, buffer, 1);
-      if (n == -1) return leave("read failed for stdin read", -1);
-      if (n == 0)
-        watch_stdin = false;
-      else
-        bus::put_line("poll() stdin read 0x" + Num2Hex(static_cast<uint8_t>(buffer[0]), 2));
+      if (const std::optional<ssize_t> n = take_stdin_byte(buffer[0])) {
+        if (*n == -1) return leave("read failed for stdin read", -1);
+        if (*n == 0)
+          watch_stdin = false;
+        else
+          bus::put_line("poll() stdin read 0x" + Num2Hex(static_cast<uint8_t>(buffer[0]), 2));
+      }
     } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
       watch_stdin = false;
     }

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 
 #include "bus/interrupt_fixture.hpp"
 
@@ -190,19 +191,14 @@ TEST_F(InterruptService, EmptyRoutineRunsTheDummy) {
 }
 
 TEST_F(InterruptService, ReportsATypedByte) {
-  int typed[2];
-  ASSERT_EQ(::pipe(typed), 0);
-  const int saved_stdin = ::dup(STDIN_FILENO);
-  ::dup2(typed[0], STDIN_FILENO);
+  StdinPipe typed;
   StdoutFile out;
   isr_t isr;
   ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
-  ASSERT_EQ(::write(typed[1], "\nA", 2), 2);
+  ASSERT_TRUE(typed.type("\nA"));
   EXPECT_TRUE(eventually([&] { return out.count("poll() stdin read 0x41") == 1; }));
   EXPECT_EQ(out.count("poll() stdin read 0x0A"), 1u);
   gpio_int_release(isr);
-  ::dup2(saved_stdin, STDIN_FILENO);
-  for (int fd : {saved_stdin, typed[0], typed[1]}) ::close(fd);
 }
 
 // At end of file (a null device, a closed descriptor, a hung-up pipe) standard input
@@ -304,6 +300,57 @@ TEST_F(InterruptRelease, RoutineMayReleaseItsOwnRecord) {
   EXPECT_FALSE(gpio_int_active(g_self_releasing));
   EXPECT_EQ(sim::sysfs_gpio_writes().back(), "/sys/class/gpio/unexport 20");
   ASSERT_TRUE(sim::restart("pi2b"));  // the exit joins the ended thread
+}
+
+// Both routines are held until both threads have entered them, the first time until the
+// test lets them go, the second time until both are in. The second calls come from one
+// poll each that also saw the typed byte, so both threads go on to read it.
+std::atomic<int> g_rendezvous_calls{0};
+std::atomic<bool> g_rendezvous_go{false};
+
+int32_t rendezvous_isr(int32_t) {
+  if (g_rendezvous_calls.fetch_add(1) < 2)
+    eventually([] { return g_rendezvous_go.load(); });
+  else
+    eventually([] { return g_rendezvous_calls.load() == 4; });
+  return 0;
+}
+
+// Every service thread watches standard input. A byte that two threads saw is read by one;
+// the other must not wait in a read for a byte that never comes, out of a release's reach.
+TEST_F(InterruptRelease, OneTypedByteLeavesEveryThreadReleasable) {
+  StdinPipe typed;
+  StdoutFile out;
+  g_rendezvous_calls = 0;
+  g_rendezvous_go = false;
+  isr_t first, second;
+  ASSERT_EQ(gpio_set_int(first, 20, rendezvous_isr, true, OUTPUT), 0);
+  ASSERT_EQ(gpio_set_int(second, 21, rendezvous_isr, true, OUTPUT), 0);
+  gpio_int_enable(first);
+  gpio_int_enable(second);
+  gpio_write_pin(20, true);
+  gpio_write_pin(21, true);
+  ASSERT_TRUE(eventually([] { return g_rendezvous_calls.load() == 2; }));
+  // While both routines run: the byte, and an edge for each thread's next poll.
+  ASSERT_TRUE(typed.type("B"));
+  for (int32_t gpio : {20, 21}) {
+    gpio_write_pin(gpio, false);
+    gpio_write_pin(gpio, true);
+  }
+  g_rendezvous_go = true;
+  ASSERT_TRUE(eventually([&] { return out.count("poll() stdin read 0x42") == 1; }));
+  auto released = std::async(std::launch::async, [&] {
+    gpio_int_release(first);
+    gpio_int_release(second);
+  });
+  const bool ended = released.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // A thread stuck in its read is freed by a second byte, so that a failure still ends.
+  if (!ended) typed.type("\n");
+  released.wait();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(out.count("poll() stdin read 0x42"), 1u);
+  EXPECT_EQ(out.count("exiting isr_handler (timeout)"), 2u);
+  EXPECT_EQ(load(first.int_cnt) + load(second.int_cnt), 4u);
 }
 
 TEST_F(InterruptRelease, LibraryExitStopsRunningThreads) {
