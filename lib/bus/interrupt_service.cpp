@@ -106,6 +106,13 @@ void stop_service(isr_t& isr) {
   finish(service);
 }
 
+bool served_by_calling_thread(isr_t& isr) {
+  std::lock_guard lock(services().mutex);
+  auto it = services().by_record.find(&isr);
+  return it != services().by_record.end() &&
+         it->second.thread.get_id() == std::this_thread::get_id();
+}
+
 void service_main(isr_t* isr, std::promise<uint32_t> started) {
   started.set_value(static_cast<uint32_t>(::gettid()));
   isr_handler(isr);
@@ -241,6 +248,13 @@ int32_t isr_handler(isr_t* isr) {
 
 int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine, bool rising_edge,
                      t_port_dir direction) {
+  // A routine re-installing its own record: its thread cannot stop and join itself, so
+  // the record is left serving as it is.
+  if (served_by_calling_thread(isr)) {
+    LOG_Line(Log_ERROR,
+             "gpio_set_int: GPIO" + Num2Str(isr.gpio) + " is served by the calling thread");
+    return leave("gpio_set_int error -1", -1);
+  }
   // One thread per record: a thread still serving it (a misuse) is stopped first.
   stop_service(isr);
   isr.gpio = gpio;

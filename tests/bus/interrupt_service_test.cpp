@@ -302,6 +302,27 @@ TEST_F(InterruptRelease, RoutineMayReleaseItsOwnRecord) {
   ASSERT_TRUE(sim::restart("pi2b"));  // the exit joins the ended thread
 }
 
+isr_t g_reinstalling;
+
+int32_t reinstalling_isr(int32_t gpio) {
+  return gpio_set_int(g_reinstalling, gpio, reinstalling_isr, true, OUTPUT);
+}
+
+// The thread cannot stop and join itself: the install is refused and the record serves on.
+TEST_F(InterruptRelease, RoutineCannotReinstallItsOwnRecord) {
+  StdoutFile out;
+  ASSERT_EQ(gpio_set_int(g_reinstalling, 20, reinstalling_isr, true, OUTPUT), 0);
+  gpio_int_enable(g_reinstalling);
+  gpio_write_pin(20, true);
+  ASSERT_TRUE(eventually([&] { return load(g_reinstalling.rslt) == -1; }));
+  EXPECT_EQ(out.count("gpio_set_int error -1"), 1u);
+  gpio_write_pin(20, false);
+  gpio_write_pin(20, true);
+  EXPECT_TRUE(eventually([&] { return load(g_reinstalling.int_cnt) == 2; }));
+  EXPECT_EQ(gpio_int_release(g_reinstalling), 0);
+  EXPECT_EQ(out.count("exiting isr_handler (timeout)"), 1u);
+}
+
 // Both routines are held until both threads have entered them, the first time until the
 // test lets them go, the second time until both are in. The second calls come from one
 // poll each that also saw the typed byte, so both threads go on to read it.
