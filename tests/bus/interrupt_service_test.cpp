@@ -11,6 +11,14 @@ namespace {
 
 std::atomic<int> g_routine_calls{0};
 
+// The GPIO registers that enable a pin's edge detection, rising and falling.
+constexpr uint32_t kRisingEnable = 19;
+constexpr uint32_t kFallingEnable = 22;
+
+bool edge_enabled(uint32_t first_word, unsigned gpio) {
+  return (sim::register_word(sim::Area::gpio, first_word + gpio / 32) >> (gpio % 32)) & 1;
+}
+
 int32_t counting_isr(int32_t gpio) {
   g_routine_calls.fetch_add(1);
   return gpio * 10;
@@ -47,8 +55,12 @@ TEST_F(InterruptInstall, WritesExportDirectionEdgeAndStartsThread) {
                                         std::string("/sys/class/gpio/gpio20/edge ") +
                                             (c.rising ? "rising" : "falling")}));
     EXPECT_EQ(gpio_get_FSEL(20), c.function);
+    EXPECT_EQ(edge_enabled(kRisingEnable, 20), c.rising);
+    EXPECT_EQ(edge_enabled(kFallingEnable, 20), !c.rising);
     ASSERT_TRUE(eventually([&] { return out.count("isr_handler running for GPIO20") == 1; }));
     gpio_int_release(isr);
+    EXPECT_FALSE(edge_enabled(kRisingEnable, 20));
+    EXPECT_FALSE(edge_enabled(kFallingEnable, 20));
     const auto lines = out.lines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "gpio_OpenFile");
@@ -80,8 +92,10 @@ TEST_F(InterruptInstall, MissingValueFileFailsAndReleaseLeavesSysfsAlone) {
                                                    "gpio_set_int error -1"}));
   EXPECT_EQ(isr.fd, -1);
   EXPECT_EQ(isr.ThreadID, 0u);
+  EXPECT_TRUE(edge_enabled(kRisingEnable, 20));  // the failed install leaves it on
   sim::clear_sysfs_gpio_writes();
   EXPECT_EQ(gpio_int_release(isr), 0);
+  EXPECT_FALSE(edge_enabled(kRisingEnable, 20));
   EXPECT_EQ(gpio_int_release(isr), 0);
   EXPECT_TRUE(sim::sysfs_gpio_writes().empty());
 }
