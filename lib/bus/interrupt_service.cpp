@@ -270,9 +270,10 @@ int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine, bool
   isr.last_isr_servicetime = 0;
   isr.enter_isr_time = now_local();
   int32_t result = -1;
-  // Numbers above the SoC's last pin are refused like negative ones: in sysfs they could
-  // name another chip's line.
-  if (gpio >= 0 && gpio <= bus::kLastGpio) {
+  // Numbers above the SoC's last pin take the same steps: the register calls refuse them
+  // and gpio_OpenFile touches no sysfs file for them, so they fail like a pin without a
+  // value file.
+  if (gpio >= 0) {
     gpio_set_INPUT(gpio);
     if (rising_edge)
       gpio_set_edge_rising(gpio, true);

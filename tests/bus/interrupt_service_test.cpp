@@ -14,6 +14,7 @@ std::atomic<int> g_routine_calls{0};
 // The GPIO registers that enable a pin's edge detection, rising and falling.
 constexpr uint32_t kRisingEnable = 19;
 constexpr uint32_t kFallingEnable = 22;
+constexpr uint32_t kGpioRegisterWords = 41;
 
 bool edge_enabled(uint32_t first_word, unsigned gpio) {
   return (sim::register_word(sim::Area::gpio, first_word + gpio / 32) >> (gpio % 32)) & 1;
@@ -69,16 +70,34 @@ TEST_F(InterruptInstall, WritesExportDirectionEdgeAndStartsThread) {
   }
 }
 
+// A negative number stops at once; one above the SoC's pins fails like a pin without a
+// value file. Neither touches a register or a sysfs file.
 TEST_F(InterruptInstall, RefusesPinsOutsideTheSoc) {
-  for (int32_t gpio : {-1, -53, 54, 1000}) {
-    SCOPED_TRACE(gpio);
+  const std::vector<std::string> negative{"gpio_set_int error -1"};
+  struct Case {
+    int32_t gpio;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {-1, negative},
+      {-53, negative},
+      {54, {"gpio_OpenFile", "Could not install INT for GPIO54", "gpio_set_int error -1"}},
+      {1000, {"gpio_OpenFile", "Could not install INT for GPIO1000", "gpio_set_int error -1"}},
+  };
+  std::vector<uint32_t> registers;
+  for (uint32_t word = 0; word < kGpioRegisterWords; ++word)
+    registers.push_back(sim::register_word(sim::Area::gpio, word));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gpio);
     StdoutFile out;
     isr_t isr;
-    EXPECT_EQ(gpio_set_int(isr, gpio, counting_isr, true, OUTPUT), -1);
-    EXPECT_EQ(out.lines(), std::vector<std::string>{"gpio_set_int error -1"});
+    EXPECT_EQ(gpio_set_int(isr, c.gpio, counting_isr, true, OUTPUT), -1);
+    EXPECT_EQ(out.lines(), c.lines);
     EXPECT_FALSE(gpio_int_active(isr));
     EXPECT_EQ(isr.ThreadID, 0u);
     EXPECT_EQ(gpio_int_release(isr), 0);
+    for (uint32_t word = 0; word < kGpioRegisterWords; ++word)
+      EXPECT_EQ(sim::register_word(sim::Area::gpio, word), registers[word]) << "word " << word;
   }
   EXPECT_TRUE(sim::sysfs_gpio_writes().empty());
 }
