@@ -10,6 +10,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -59,6 +60,20 @@ void clear_wake(int wake_fd) {
   [[maybe_unused]] auto n = ::read(wake_fd, &count, sizeof count);
 }
 
+// Every service thread watches standard input, yet each byte is for one of them. One byte
+// wakes them all; under this lock only the first still finds it there, and the others
+// go back to their poll instead of blocking in a read that no release could end.
+std::mutex g_stdin_mutex;
+
+// 1: a byte was read, 0: end of file, -1: the read failed; nothing when another thread
+// took the byte first.
+std::optional<ssize_t> take_stdin_byte(char& byte) {
+  std::lock_guard lock(g_stdin_mutex);
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (os::poll(&input, 1, 0) != 1 || !(input.revents & POLLIN)) return std::nullopt;
+  return os::read(STDIN_FILENO, &byte, 1);
+}
+
 int wake_descriptor(isr_t* isr) {
   std::lock_guard lock(services().mutex);
   auto it = services().by_record.find(isr);
@@ -89,6 +104,13 @@ void stop_service(isr_t& isr) {
     services().by_record.erase(it);
   }
   finish(service);
+}
+
+bool served_by_calling_thread(isr_t& isr) {
+  std::lock_guard lock(services().mutex);
+  auto it = services().by_record.find(&isr);
+  return it != services().by_record.end() &&
+         it->second.thread.get_id() == std::this_thread::get_id();
 }
 
 void service_main(isr_t* isr, std::promise<uint32_t> started) {
@@ -202,12 +224,13 @@ int32_t isr_handler(isr_t* isr) {
       if (shared(isr->int_enable).load()) call_routine(*isr, shared(isr->gpio).load());
     }
     if (fds[0].revents & POLLIN) {
-      const ssize_t n = os::read(STDIN_FILENO, buffer, 1);
-      if (n == -1) return leave("read failed for stdin read", -1);
-      if (n == 0)
-        watch_stdin = false;
-      else
-        bus::put_line("poll() stdin read 0x" + Num2Hex(static_cast<uint8_t>(buffer[0]), 2));
+      if (const std::optional<ssize_t> n = take_stdin_byte(buffer[0])) {
+        if (*n == -1) return leave("read failed for stdin read", -1);
+        if (*n == 0)
+          watch_stdin = false;
+        else
+          bus::put_line("poll() stdin read 0x" + Num2Hex(static_cast<uint8_t>(buffer[0]), 2));
+      }
     } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
       watch_stdin = false;
     }
@@ -225,6 +248,13 @@ int32_t isr_handler(isr_t* isr) {
 
 int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine, bool rising_edge,
                      t_port_dir direction) {
+  // A routine re-installing its own record: its thread cannot stop and join itself, so
+  // the record is left serving as it is.
+  if (served_by_calling_thread(isr)) {
+    LOG_Line(Log_ERROR,
+             "gpio_set_int: GPIO" + Num2Str(isr.gpio) + " is served by the calling thread");
+    return leave("gpio_set_int error -1", -1);
+  }
   // One thread per record: a thread still serving it (a misuse) is stopped first.
   stop_service(isr);
   isr.gpio = gpio;
@@ -240,9 +270,10 @@ int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine, bool
   isr.last_isr_servicetime = 0;
   isr.enter_isr_time = now_local();
   int32_t result = -1;
-  // Numbers above the SoC's last pin are refused like negative ones: in sysfs they could
-  // name another chip's line.
-  if (gpio >= 0 && gpio <= bus::kLastGpio) {
+  // Numbers above the SoC's last pin take the same steps: the register calls refuse them
+  // and gpio_OpenFile touches no sysfs file for them, so they fail like a pin without a
+  // value file.
+  if (gpio >= 0) {
     gpio_set_INPUT(gpio);
     if (rising_edge)
       gpio_set_edge_rising(gpio, true);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers for the interrupt tests: standard output collected while service threads
-// write to it, and waits on a condition with a generous deadline.
+// write to it, standard input typed into, and waits on a condition with a generous
+// deadline.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -68,6 +69,27 @@ class StdoutFile {
 
  private:
   int file_ = -1;
+  int saved_ = -1;
+};
+
+// Replaces standard input by a pipe for the fixture's lifetime; type() writes into it.
+class StdinPipe {
+ public:
+  StdinPipe() {
+    if (::pipe(pipe_) != 0) ADD_FAILURE() << "no pipe for standard input";
+    saved_ = ::dup(STDIN_FILENO);
+    ::dup2(pipe_[0], STDIN_FILENO);
+  }
+  ~StdinPipe() {
+    ::dup2(saved_, STDIN_FILENO);
+    for (int fd : {saved_, pipe_[0], pipe_[1]}) ::close(fd);
+  }
+  bool type(const std::string& bytes) const {
+    return ::write(pipe_[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+
+ private:
+  int pipe_[2] = {-1, -1};
   int saved_ = -1;
 };
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 
 #include "bus/interrupt_fixture.hpp"
 
@@ -9,6 +10,15 @@ namespace pinwork::irqtest {
 namespace {
 
 std::atomic<int> g_routine_calls{0};
+
+// The GPIO registers that enable a pin's edge detection, rising and falling.
+constexpr uint32_t kRisingEnable = 19;
+constexpr uint32_t kFallingEnable = 22;
+constexpr uint32_t kGpioRegisterWords = 41;
+
+bool edge_enabled(uint32_t first_word, unsigned gpio) {
+  return (sim::register_word(sim::Area::gpio, first_word + gpio / 32) >> (gpio % 32)) & 1;
+}
 
 int32_t counting_isr(int32_t gpio) {
   g_routine_calls.fetch_add(1);
@@ -46,8 +56,12 @@ TEST_F(InterruptInstall, WritesExportDirectionEdgeAndStartsThread) {
                                         std::string("/sys/class/gpio/gpio20/edge ") +
                                             (c.rising ? "rising" : "falling")}));
     EXPECT_EQ(gpio_get_FSEL(20), c.function);
+    EXPECT_EQ(edge_enabled(kRisingEnable, 20), c.rising);
+    EXPECT_EQ(edge_enabled(kFallingEnable, 20), !c.rising);
     ASSERT_TRUE(eventually([&] { return out.count("isr_handler running for GPIO20") == 1; }));
     gpio_int_release(isr);
+    EXPECT_FALSE(edge_enabled(kRisingEnable, 20));
+    EXPECT_FALSE(edge_enabled(kFallingEnable, 20));
     const auto lines = out.lines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "gpio_OpenFile");
@@ -56,16 +70,34 @@ TEST_F(InterruptInstall, WritesExportDirectionEdgeAndStartsThread) {
   }
 }
 
+// A negative number stops at once; one above the SoC's pins fails like a pin without a
+// value file. Neither touches a register or a sysfs file.
 TEST_F(InterruptInstall, RefusesPinsOutsideTheSoc) {
-  for (int32_t gpio : {-1, -53, 54, 1000}) {
-    SCOPED_TRACE(gpio);
+  const std::vector<std::string> negative{"gpio_set_int error -1"};
+  struct Case {
+    int32_t gpio;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {-1, negative},
+      {-53, negative},
+      {54, {"gpio_OpenFile", "Could not install INT for GPIO54", "gpio_set_int error -1"}},
+      {1000, {"gpio_OpenFile", "Could not install INT for GPIO1000", "gpio_set_int error -1"}},
+  };
+  std::vector<uint32_t> registers;
+  for (uint32_t word = 0; word < kGpioRegisterWords; ++word)
+    registers.push_back(sim::register_word(sim::Area::gpio, word));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gpio);
     StdoutFile out;
     isr_t isr;
-    EXPECT_EQ(gpio_set_int(isr, gpio, counting_isr, true, OUTPUT), -1);
-    EXPECT_EQ(out.lines(), std::vector<std::string>{"gpio_set_int error -1"});
+    EXPECT_EQ(gpio_set_int(isr, c.gpio, counting_isr, true, OUTPUT), -1);
+    EXPECT_EQ(out.lines(), c.lines);
     EXPECT_FALSE(gpio_int_active(isr));
     EXPECT_EQ(isr.ThreadID, 0u);
     EXPECT_EQ(gpio_int_release(isr), 0);
+    for (uint32_t word = 0; word < kGpioRegisterWords; ++word)
+      EXPECT_EQ(sim::register_word(sim::Area::gpio, word), registers[word]) << "word " << word;
   }
   EXPECT_TRUE(sim::sysfs_gpio_writes().empty());
 }
@@ -79,8 +111,10 @@ TEST_F(InterruptInstall, MissingValueFileFailsAndReleaseLeavesSysfsAlone) {
                                                    "gpio_set_int error -1"}));
   EXPECT_EQ(isr.fd, -1);
   EXPECT_EQ(isr.ThreadID, 0u);
+  EXPECT_TRUE(edge_enabled(kRisingEnable, 20));  // the failed install leaves it on
   sim::clear_sysfs_gpio_writes();
   EXPECT_EQ(gpio_int_release(isr), 0);
+  EXPECT_FALSE(edge_enabled(kRisingEnable, 20));
   EXPECT_EQ(gpio_int_release(isr), 0);
   EXPECT_TRUE(sim::sysfs_gpio_writes().empty());
 }
@@ -190,19 +224,14 @@ TEST_F(InterruptService, EmptyRoutineRunsTheDummy) {
 }
 
 TEST_F(InterruptService, ReportsATypedByte) {
-  int typed[2];
-  ASSERT_EQ(::pipe(typed), 0);
-  const int saved_stdin = ::dup(STDIN_FILENO);
-  ::dup2(typed[0], STDIN_FILENO);
+  StdinPipe typed;
   StdoutFile out;
   isr_t isr;
   ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
-  ASSERT_EQ(::write(typed[1], "\nA", 2), 2);
+  ASSERT_TRUE(typed.type("\nA"));
   EXPECT_TRUE(eventually([&] { return out.count("poll() stdin read 0x41") == 1; }));
   EXPECT_EQ(out.count("poll() stdin read 0x0A"), 1u);
   gpio_int_release(isr);
-  ::dup2(saved_stdin, STDIN_FILENO);
-  for (int fd : {saved_stdin, typed[0], typed[1]}) ::close(fd);
 }
 
 // At end of file (a null device, a closed descriptor, a hung-up pipe) standard input
@@ -304,6 +333,78 @@ TEST_F(InterruptRelease, RoutineMayReleaseItsOwnRecord) {
   EXPECT_FALSE(gpio_int_active(g_self_releasing));
   EXPECT_EQ(sim::sysfs_gpio_writes().back(), "/sys/class/gpio/unexport 20");
   ASSERT_TRUE(sim::restart("pi2b"));  // the exit joins the ended thread
+}
+
+isr_t g_reinstalling;
+
+int32_t reinstalling_isr(int32_t gpio) {
+  return gpio_set_int(g_reinstalling, gpio, reinstalling_isr, true, OUTPUT);
+}
+
+// The thread cannot stop and join itself: the install is refused and the record serves on.
+TEST_F(InterruptRelease, RoutineCannotReinstallItsOwnRecord) {
+  StdoutFile out;
+  ASSERT_EQ(gpio_set_int(g_reinstalling, 20, reinstalling_isr, true, OUTPUT), 0);
+  gpio_int_enable(g_reinstalling);
+  gpio_write_pin(20, true);
+  ASSERT_TRUE(eventually([&] { return load(g_reinstalling.rslt) == -1; }));
+  EXPECT_EQ(out.count("gpio_set_int error -1"), 1u);
+  gpio_write_pin(20, false);
+  gpio_write_pin(20, true);
+  EXPECT_TRUE(eventually([&] { return load(g_reinstalling.int_cnt) == 2; }));
+  EXPECT_EQ(gpio_int_release(g_reinstalling), 0);
+  EXPECT_EQ(out.count("exiting isr_handler (timeout)"), 1u);
+}
+
+// Both routines are held until both threads have entered them, the first time until the
+// test lets them go, the second time until both are in. The second calls come from one
+// poll each that also saw the typed byte, so both threads go on to read it.
+std::atomic<int> g_rendezvous_calls{0};
+std::atomic<bool> g_rendezvous_go{false};
+
+int32_t rendezvous_isr(int32_t) {
+  if (g_rendezvous_calls.fetch_add(1) < 2)
+    eventually([] { return g_rendezvous_go.load(); });
+  else
+    eventually([] { return g_rendezvous_calls.load() == 4; });
+  return 0;
+}
+
+// Every service thread watches standard input. A byte that two threads saw is read by one;
+// the other must not wait in a read for a byte that never comes, out of a release's reach.
+TEST_F(InterruptRelease, OneTypedByteLeavesEveryThreadReleasable) {
+  StdinPipe typed;
+  StdoutFile out;
+  g_rendezvous_calls = 0;
+  g_rendezvous_go = false;
+  isr_t first, second;
+  ASSERT_EQ(gpio_set_int(first, 20, rendezvous_isr, true, OUTPUT), 0);
+  ASSERT_EQ(gpio_set_int(second, 21, rendezvous_isr, true, OUTPUT), 0);
+  gpio_int_enable(first);
+  gpio_int_enable(second);
+  gpio_write_pin(20, true);
+  gpio_write_pin(21, true);
+  ASSERT_TRUE(eventually([] { return g_rendezvous_calls.load() == 2; }));
+  // While both routines run: the byte, and an edge for each thread's next poll.
+  ASSERT_TRUE(typed.type("B"));
+  for (int32_t gpio : {20, 21}) {
+    gpio_write_pin(gpio, false);
+    gpio_write_pin(gpio, true);
+  }
+  g_rendezvous_go = true;
+  ASSERT_TRUE(eventually([&] { return out.count("poll() stdin read 0x42") == 1; }));
+  auto released = std::async(std::launch::async, [&] {
+    gpio_int_release(first);
+    gpio_int_release(second);
+  });
+  const bool ended = released.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // A thread stuck in its read is freed by a second byte, so that a failure still ends.
+  if (!ended) typed.type("\n");
+  released.wait();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(out.count("poll() stdin read 0x42"), 1u);
+  EXPECT_EQ(out.count("exiting isr_handler (timeout)"), 2u);
+  EXPECT_EQ(load(first.int_cnt) + load(second.int_cnt), 4u);
 }
 
 TEST_F(InterruptRelease, LibraryExitStopsRunningThreads) {

@@ -87,19 +87,41 @@ TEST_F(SysfsWrite, KernelRulesOfTheSimulatedTree) {
 TEST_F(InterruptScript, WritesTheThirtyTwoLinesExecutable) {
   const std::string path = dir_ + "/gpio_int_setup.sh";
   gpio_create_int_script(path);
-  const std::string text = file_text(path);
-  std::vector<std::string> lines;
-  std::stringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 32u);
-  EXPECT_EQ(text.back(), '\n');
-  EXPECT_EQ(lines[0], "#!/bin/bash");
-  EXPECT_EQ(lines[3], "# usage e.g.: " + path + " 22 in rising");
-  EXPECT_EQ(lines[4], "# usage e.g.: " + path + " 22 stop");
-  EXPECT_EQ(lines[12], "   ([ \"$direction\" != \"in\"     ] && [ \"$direction\" != \"out\"     ]  && [ \"$direction\" != \"stop\" ]) || ");
-  EXPECT_EQ(lines[20], "echo   $gpionum   > $path/unexport");
-  EXPECT_EQ(lines[27], "  echo  $path/gpio$gpionum/ >> $logf");
-  EXPECT_EQ(lines[31], "exit 0");
+  // Line 13 ends in a blank.
+  const std::string expected =
+      "#!/bin/bash\n"
+      "# script was automatically created. Do not edit\n"
+      "# usage e.g.:\n"
+      "# usage e.g.: " + path + " 22 in rising\n"
+      "# usage e.g.: " + path + " 22 stop\n"
+      "#\n"
+      "logf=/tmp/gpio_script.log\n"
+      "path=/sys/class/gpio\n"
+      "gpionum=$1\n"
+      "direction=$2\n"
+      "edgetype=$3\n"
+      "if ([ \"$gpionum\" ==   \"\"       ] || [ \"$direction\" == \"\"        ]) ||\n"
+      "   ([ \"$direction\" != \"in\"     ] && [ \"$direction\" != \"out\"     ]  && [ \"$direction\" != \"stop\" ]) || \n"
+      "   ([ \"$edgetype\"  != \"rising\" ] && [ \"$edgetype\"  != \"falling\" ]  && [ \"$direction\" != \"stop\" ]) ; then\n"
+      "  echo \"no valid parameter $1 $2 $3\"\n"
+      "  echo \"$0 <gpionum> <[in|out|stop]> <[rising|falling]>\"\n"
+      "  exit 1;\n"
+      "fi\n"
+      "#\n"
+      "echo $0 $1 $2 $3 $4 $5 $6 $7 $8 $9 > $logf\n"
+      "echo   $gpionum   > $path/unexport\n"
+      "if ([ \"$direction\" == \"in\" ] || [ \"$direction\" == \"out\" ]); then\n"
+      "  echo create gpio$gpionum $direction $edgetype >> $logf\n"
+      "  echo $gpionum   > $path/export\n"
+      "  echo $direction > $path/gpio$gpionum/direction\n"
+      "  echo $edgetype  > $path/gpio$gpionum/edge\n"
+      "#\n"
+      "  echo  $path/gpio$gpionum/ >> $logf\n"
+      "  ls -l $path/gpio$gpionum/ >> $logf\n"
+      "fi\n"
+      "#\n"
+      "exit 0\n";
+  EXPECT_EQ(file_text(path), expected);
   struct stat info;
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0755u);

@@ -186,8 +186,12 @@ ssize_t SysfsGpio::read_attribute(unsigned gpio, const std::string& attribute, O
     if (it == value_files_.end() || !pins_[gpio].exported ||
         it->second.generation != pins_[gpio].generation)
       return -ENODEV;
-    it->second.seen = pins_[gpio].events;
-    it->second.read_once = true;
+    // The kernel renders the attribute, and so takes the pending event, only for a read
+    // from the start; a read further on (at end of file, say) leaves the event pending.
+    if (file.position == 0) {
+      it->second.seen = pins_[gpio].events;
+      it->second.read_once = true;
+    }
   }
   return read_text(text, file, buf, count);
 }

@@ -4,7 +4,7 @@
 // and per exported pin its direction, edge and value files. Direction writes set the
 // pin's function in the GPIO block as the kernel's pin controller does; a level change
 // that matches the pin's edge setting flags its value files, so a poll() for POLLPRI
-// wakes until the file is read.
+// wakes until the file is read from its start.
 
 #include <array>
 #include <map>
@@ -55,7 +55,7 @@ class SysfsGpio : public std::enable_shared_from_this<SysfsGpio> {
   struct ValueFile {
     unsigned gpio;
     uint64_t generation;
-    uint64_t seen;  // events taken by the last read
+    uint64_t seen;  // events taken by the last read from the start
     bool read_once;  // a file never read reports an event, as the kernel's do
   };
 
