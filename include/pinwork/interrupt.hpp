@@ -17,7 +17,8 @@
 // and last_isr_servicetime at any time (they are accessed atomically on both sides).
 // gpio_int_release stops the thread and returns after it has ended, so the record may be
 // freed right afterwards. The routine runs with no library lock held; it may release the
-// record it serves (its thread then ends once the routine has returned).
+// record it serves (its thread then ends once the routine has returned), but not install it
+// again: gpio_set_int then fails with -1 and the record keeps serving.
 
 namespace pinwork {
 

@@ -74,6 +74,17 @@ std::optional<ssize_t> take_stdin_byte(char& byte) {
   return os::read(STDIN_FILENO, &byte, 1);
 }
 
+// Without standard input the lowest free number, 0, goes to the next descriptor opened:
+// then it is some record's value file or wake descriptor, and no thread may read it.
+bool descriptor_zero_serves_a_record() {
+  std::lock_guard lock(services().mutex);
+  for (const auto& [record, service] : services().by_record) {
+    if (service.wake_fd == STDIN_FILENO) return true;
+    if (!service.released && shared(record->fd).load() == STDIN_FILENO) return true;
+  }
+  return false;
+}
+
 int wake_descriptor(isr_t* isr) {
   std::lock_guard lock(services().mutex);
   auto it = services().by_record.find(isr);
@@ -200,13 +211,12 @@ int32_t isr_handler(isr_t* isr) {
   if (shared(isr->run_flag).load() != 1 || shared(isr->fd).load() < 0)
     return leave("exiting isr_handler (flag)", 0);
   bus::put_line("isr_handler running for GPIO" + Num2Str(shared(isr->gpio).load()));
-  // Standard input is watched for typed bytes until it ends. Without standard input,
-  // descriptor 0 may even be this record's own value file or wake descriptor.
+  // Standard input is watched for typed bytes until it ends.
   bool watch_stdin = true;
   char buffer[64];
   for (;;) {
     const int fd = shared(isr->fd).load();
-    if (fd == STDIN_FILENO || wake_fd == STDIN_FILENO) watch_stdin = false;
+    if (watch_stdin && descriptor_zero_serves_a_record()) watch_stdin = false;
     pollfd fds[3] = {{watch_stdin ? STDIN_FILENO : -1, POLLIN, 0},
                      {fd, POLLPRI, 0},
                      {wake_fd, POLLIN, 0}};

@@ -255,15 +255,20 @@ TEST_F(InterruptService, StandardInputAtEndOfFileIsDropped) {
       ::close(pipe_fds[0]);
       ::close(pipe_fds[1]);
     }
-    isr_t isr;
+    // With descriptor 0 closed, the first record's value file takes its number; the
+    // second record's thread must not read that file as standard input.
+    isr_t first, isr;
     g_routine_calls = 0;
+    ASSERT_EQ(gpio_set_int(first, 21, counting_isr, true, OUTPUT), 0);
     ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
+    gpio_int_enable(first);
     gpio_int_enable(isr);
-    EXPECT_TRUE(eventually([&] { return out.count("poll() timeout.") >= 1; }));
-    gpio_write_pin(20, true);
-    EXPECT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
-    gpio_write_pin(20, false);
+    EXPECT_TRUE(eventually([&] { return out.count("poll() timeout.") >= 2; }));
+    for (int gpio : {21, 20}) gpio_write_pin(gpio, true);
+    EXPECT_TRUE(eventually([&] { return load(isr.int_cnt) == 1 && load(first.int_cnt) == 1; }));
+    for (int gpio : {21, 20}) gpio_write_pin(gpio, false);
     gpio_int_release(isr);
+    gpio_int_release(first);
     ::dup2(saved_stdin, STDIN_FILENO);
     ::close(saved_stdin);
     EXPECT_EQ(out.text().find("stdin read"), std::string::npos);
