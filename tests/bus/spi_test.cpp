@@ -150,6 +150,21 @@ TEST_F(Spi, FullBurstWriteKeepsTheReplyInsideTheBuffer) {
   EXPECT_EQ(spi_buf_next_byte(kDev), 0xFF);
 }
 
+TEST_F(Spi, RefusedSettingsAndTransfersAreLogged) {
+  SPI_Device_Info_t& dev = *spi_dev_settings(kDev);
+  dev.spi_mode = 0xFF;
+  dev.spi_speed = 0;
+  const Lines settings = logged([] { SPI_SetMode(kDev); });
+  dev.spi_mode = 0;
+  dev.spi_speed = 1000000;
+  dev.spi_bpw = 16;  // the controller moves bytes only
+  const Lines burst = logged([] { SPI_StartBurst(kDev, 0x20, true, 4); });
+  dev.spi_bpw = 8;
+  EXPECT_EQ(settings, (Lines{"ERR SPI_SetMode fpioctl #1 Mode: 0x40016B01 devnum: 0x01 err:-1",
+                             "ERR SPI_SetMode fpioctl #4 Mode: 0x40046B04 devnum: 0x01 err:-1"}));
+  EXPECT_EQ(burst, Lines{"ERR SPI_BurstWriteBuffer fpioctl result: -1"});
+}
+
 TEST_F(Spi, BusThatFailedToOpen) {
   sim::set_missing("/dev/spidev0.0", true);
   Lines log = logged([] { SPI_Bus_Init(0); });

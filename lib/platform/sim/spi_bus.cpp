@@ -39,6 +39,7 @@ class SpidevNode : public Node {
       case SPI_IOC_WR_MAX_SPEED_HZ: {
         uint32_t hz;
         std::memcpy(&hz, arg, 4);
+        if (hz == 0) return -EINVAL;  // the kernel refuses a zero clock
         bus_->set_max_speed(hz);
         return 0;
       }
