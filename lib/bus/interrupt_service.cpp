@@ -211,12 +211,11 @@ int32_t isr_handler(isr_t* isr) {
   if (shared(isr->run_flag).load() != 1 || shared(isr->fd).load() < 0)
     return leave("exiting isr_handler (flag)", 0);
   bus::put_line("isr_handler running for GPIO" + Num2Str(shared(isr->gpio).load()));
-  // Standard input is watched for typed bytes until it ends.
+  // Standard input is watched for typed bytes until it ends or proves to be a record's.
   bool watch_stdin = true;
   char buffer[64];
   for (;;) {
     const int fd = shared(isr->fd).load();
-    if (watch_stdin && descriptor_zero_serves_a_record()) watch_stdin = false;
     pollfd fds[3] = {{watch_stdin ? STDIN_FILENO : -1, POLLIN, 0},
                      {fd, POLLPRI, 0},
                      {wake_fd, POLLIN, 0}};
@@ -234,7 +233,9 @@ int32_t isr_handler(isr_t* isr) {
       if (shared(isr->int_enable).load()) call_routine(*isr, shared(isr->gpio).load());
     }
     if (fds[0].revents & POLLIN) {
-      if (const std::optional<ssize_t> n = take_stdin_byte(buffer[0])) {
+      if (descriptor_zero_serves_a_record()) {
+        watch_stdin = false;
+      } else if (const std::optional<ssize_t> n = take_stdin_byte(buffer[0])) {
         if (*n == -1) return leave("read failed for stdin read", -1);
         if (*n == 0)
           watch_stdin = false;
