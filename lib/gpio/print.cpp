@@ -1,5 +1,6 @@
 #include "gpio/print.hpp"
 
+#include <charconv>
 #include <cstdio>
 
 namespace pinwork::gpio {
@@ -8,6 +9,13 @@ void print_line(const std::string& line) {
   const std::string text = line + "\n";
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+}
+
+std::string fixed_decimals(double value, int decimals) {
+  char text[400];  // room for the largest double in fixed notation
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+  return std::string(text, end);
 }
 
 }  // namespace pinwork::gpio

@@ -8,4 +8,8 @@ namespace pinwork::gpio {
 // the caller do not mix within a line.
 void print_line(const std::string& line);
 
+// value with the given number of decimals and a decimal point under any locale (a GUI
+// toolkit may have set one with a decimal comma).
+std::string fixed_decimals(double value, int decimals);
+
 }  // namespace pinwork::gpio

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 
 #include "gpio/areas.hpp"
@@ -15,6 +14,7 @@ namespace pinwork {
 
 namespace {
 
+using gpio::fixed_decimals;
 using gpio::print_line;
 
 int64_t monotonic_us() {
@@ -29,12 +29,6 @@ std::string local_time_text() {
   localtime_r(&now, &local);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
   return text;
 }
 
@@ -130,7 +124,7 @@ void GPIO_Toggle_Test(int32_t gpio, uint64_t samples) {
   const double rate = elapsed_us >= 1000
                           ? static_cast<double>(count) / static_cast<double>(elapsed_us / 1000) / 1000.0
                           : static_cast<double>(count) / static_cast<double>(elapsed_us > 0 ? elapsed_us : 1);
-  print_line("End: " + local_time_text() + " (" + fixed(rate, 3) + "MHz)");
+  print_line("End: " + local_time_text() + " (" + fixed_decimals(rate, 3) + "MHz)");
 }
 
 void GPIO_Toggle_Test_LED() { GPIO_Toggle_Test(rpi_status_led(), 100000000); }

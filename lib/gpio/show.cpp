@@ -1,4 +1,3 @@
-#include <charconv>
 #include <cstdlib>
 
 #include "gpio/areas.hpp"
@@ -10,6 +9,7 @@ namespace pinwork {
 
 namespace {
 
+using gpio::fixed_decimals;
 using gpio::print_line;
 
 // 32 binary digits, a blank after every fourth except the last.
@@ -20,14 +20,6 @@ std::string bit_string(uint32_t value) {
     if (bit % 4 == 0 && bit != 0) text += ' ';
   }
   return text;
-}
-
-// Not printf: under a locale with a decimal comma (set by a GUI toolkit, say) it would
-// print "50,00".
-std::string two_decimals(double value) {
-  char text[400];  // room for the largest double in fixed notation
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
-  return std::string(text, end);
 }
 
 std::string address_hex(const volatile uint32_t* area) {
@@ -166,7 +158,7 @@ void GPIO_ShowStruct(const GPIO_struct_t& gpio_struct) {
   print_line("idxofs_1Bit:0x" + Num2Hex(static_cast<uint32_t>(s.idxofs_1Bit), 2) + " mask_1Bit:0x" +
              Num2Hex(s.mask_1Bit, 8) + " idxofs_3Bit:0x" +
              Num2Hex(static_cast<uint32_t>(s.idxofs_3Bit), 2) + " mask_3Bit:0x" + Num2Hex(s.mask_3Bit, 8));
-  print_line("pwm_mode:" + UNum2Str(pwm.pwm_mode) + " pwm_freq:" + two_decimals(pwm.pwm_freq) +
+  print_line("pwm_mode:" + UNum2Str(pwm.pwm_mode) + " pwm_freq:" + fixed_decimals(pwm.pwm_freq, 2) +
              " pwm_dutyrange:" + UNum2Str(pwm.pwm_dutyrange) + " value:" + UNum2Str(pwm.value) +
              " pwm_dutycycle_us:" + UNum2Str(gpio::load_shared(pwm.pwm_dutycycle_us)) +
              " pwm_period_us:" + UNum2Str(gpio::load_shared(pwm.pwm_period_us)));
