@@ -1,0 +1,120 @@
+// The board, its register areas, pins, descriptors, dumps and PWM, through the real
+// /dev/mem mapping on the emulated Pi 2 and through the simulated one in the suite.
+#include <gtest/gtest.h>
+
+#include "gpio/capture.hpp"
+#include "target.hpp"
+
+namespace pinwork::hardware {
+namespace {
+
+using testing_support::capture;
+using testing_support::lines_of;
+
+// Pins no kernel driver of the Pi 2's device tree claims.
+constexpr int32_t kOut = 20, kIn = 21;
+constexpr uint32_t kGpfsel2 = 2, kPwmDat1 = 5, kPwmRng1 = 4, kClkPwmCtl = 40, kClkPwmDiv = 41;
+
+using HardwareBoard = OnBoard;
+
+TEST_F(HardwareBoard, IdentifiesAPi2BWithItsAreasMapped) {
+  EXPECT_EQ(rpi_hw(), "BCM2709");
+  EXPECT_EQ(rpi_hdrpins(), 40);
+  EXPECT_EQ(rpi_status_led(), 47);
+  EXPECT_EQ(rpi_i2c_bus(1), 1);
+  EXPECT_TRUE(board_has_mmap());
+  EXPECT_TRUE(board_has_sysfs_gpio());
+  const auto out = capture([] {
+    GPIO_show_regs();
+    pwm_show_regs();
+    clk_show_regs();
+  }).out;
+  for (const char* base : {"GPIOBase : 0003F200", "PWMBase  : 0003F20C", "CLKBase  : 0003F101"})
+    EXPECT_NE(out.find(base), std::string::npos) << base << "\n" << out;
+}
+
+TEST_F(HardwareBoard, PinModesAndLevelsThroughTheGpioBlock) {
+  gpio_set_OUTPUT(kOut);
+  EXPECT_EQ(gpio_get_FSEL(kOut), 1);
+  for (bool level : {true, false, true}) {
+    gpio_write_pin(kOut, level);
+    EXPECT_EQ(gpio_read_pin(kOut), level);
+  }
+  gpio_write_pin(kOut, false);
+
+  gpio_set_INPUT(kIn);
+  EXPECT_EQ(gpio_get_FSEL(kIn), 0);
+  for (bool level : {true, false}) {
+    drive_input(kIn, level);
+    EXPECT_EQ(gpio_read_pin(kIn), level);
+  }
+  gpio_set_ALT(kIn, 2);  // ALT5's function-select code
+  EXPECT_EQ(gpio_get_FSEL(kIn), 2);
+  EXPECT_EQ(gpio_reg_read(kGpfsel2) >> 3 & 7, 2u) << "the alternate function lives in GPFSEL2";
+  EXPECT_EQ(gpio_reg_read(kGpfsel2) & 7, 1u) << "its neighbour GPIO20 stays an output";
+  gpio_set_INPUT(kIn);
+  gpio_set_INPUT(kOut);
+}
+
+TEST_F(HardwareBoard, DescriptorSwitchesItsPinEitherWayRound) {
+  struct Case {
+    s_port_flags flags;
+    bool level_when_on;
+  };
+  for (const Case& c : {Case{0, true}, Case{s_port_flags{1} << ReversePOLARITY, false}}) {
+    SCOPED_TRACE(c.flags);
+    GPIO_struct_t led;
+    GPIO_SetStruct(led, OUTPUT, 1, kOut, "led", c.flags);
+    ASSERT_TRUE(GPIO_Setup(led));
+    EXPECT_EQ(gpio_get_FSEL(kOut), 1);
+    GPIO_Switch(led, true);
+    EXPECT_TRUE(led.State);
+    EXPECT_EQ(gpio_read_pin(kOut), c.level_when_on);
+    GPIO_Switch(led, false);
+    EXPECT_EQ(gpio_read_pin(kOut), !c.level_when_on);
+  }
+  gpio_set_INPUT(kOut);
+}
+
+TEST_F(HardwareBoard, DumpsAndConnectorListingShowThePins) {
+  gpio_set_OUTPUT(17);
+  gpio_write_pin(17, true);
+  gpio_set_PINMODE(18, PWMHW);
+  const auto listing = lines_of(capture(hdrpin_show).out);
+  ASSERT_EQ(listing.size(), 22u);
+  EXPECT_EQ(listing[0], "PIN Header (BCM2709 " + rpi_rev() + "):");
+  EXPECT_EQ(listing[1], "Signal    DIR V Pin  Pin V DIR Signal");
+  EXPECT_EQ(listing[7], "GPIO17    OUT H 11 || 12   A5  PWM0     ");
+
+  EXPECT_NE(gpio_reg_line(1, gpio_reg_read(1)).find(" P18:A5  P17:OUT "), std::string::npos);
+  const std::string all = capture(rpi_show_all).out;
+  for (const std::string& part :
+       {std::string("\nGPIOBase : 0003F200  PageSize: 4096 GPIO-Map-ptr:  0x"),
+        std::string("\nPWMBase  : 0003F20C  PageSize: 4096 PWM-Map-ptr:   0x"),
+        std::string("\nCLKBase  : 0003F101  PageSize: 4096 CLK-Map-ptr:   0x"), "\n" + listing[7] + "\n"})
+    EXPECT_NE(all.find(part), std::string::npos) << part;
+  gpio_write_pin(17, false);
+  gpio_set_INPUT(17);
+  gpio_set_INPUT(18);
+}
+
+TEST_F(HardwareBoard, HardwarePwmRegistersAndItsClockWithThePassword) {
+  GPIO_struct_t pwm;
+  GPIO_SetStruct(pwm, PWMHW, 1, 18, "pwm", 0);
+  pwm.PWM.pwm_freq = 50000.0;
+  pwm_SetClock(pwm);
+  EXPECT_EQ(clk_reg_read(kClkPwmDiv) & 0x00FFFFFF, 384u << 12);
+  EXPECT_EQ(clk_reg_read(kClkPwmCtl) & 0x1F, 0x11u) << "enabled, from the oscillator";
+
+  // Without the password the clock manager ignores a store.
+  clk_reg_write(kClkPwmDiv, 0x00002000);
+  EXPECT_EQ(clk_reg_read(kClkPwmDiv) & 0x00FFFFFF, 384u << 12);
+
+  pwm_reg_write(kPwmRng1, 1024);
+  pwm_Write(pwm, 1030);
+  EXPECT_EQ(pwm_reg_read(kPwmRng1), 1024u);
+  EXPECT_EQ(pwm_reg_read(kPwmDat1), 6u);
+}
+
+}  // namespace
+}  // namespace pinwork::hardware

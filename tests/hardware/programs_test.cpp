@@ -1,0 +1,160 @@
+// The tool's board, pin and edge commands (in-process, as its own tests run them) and
+// the examples (as programs of their own) on the board in hand.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+#include <thread>
+
+#include "cli.hpp"
+#include "cli/run_cli.hpp"
+#include "target.hpp"
+
+namespace pinwork::hardware {
+namespace {
+
+using irqtest::eventually;
+
+constexpr int32_t kEdgePin = 20;
+
+// Drives rising edges on the pin every 50 ms while it lives.
+class EdgeDriver {
+ public:
+  EdgeDriver() : thread_([this] {
+    for (bool level = false; !stop_; level = !level) {
+      drive_input(kEdgePin, level);
+      wait_milliseconds(25);
+    }
+  }) {}
+  ~EdgeDriver() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+using HardwareTool = OnBoard;
+using HardwareExamples = OnBoard;
+
+TEST_F(HardwareTool, InfoReadallAndPin) {
+  auto info = run_cli({"info"});
+  EXPECT_EQ(info.status, cli::kOk) << info.err;
+  EXPECT_EQ(info.out.rfind("rpi Snr  : ", 0), 0u);
+  EXPECT_NE(info.out.find("rpi HW   : BCM2709"), std::string::npos) << info.out;
+
+  auto readall = run_cli({"readall"});
+  EXPECT_EQ(readall.status, cli::kOk) << readall.err;
+  const auto lines = lines_of(readall.out);
+  ASSERT_EQ(lines.size(), 22u) << readall.out;
+  EXPECT_EQ(lines[0], "PIN Header (BCM2709 " + rpi_rev() + "):");
+
+  auto pin = run_cli({"pin", "17", "out", "high", "read", "low", "read", "in"});
+  EXPECT_EQ(pin.status, cli::kOk) << pin.err;
+  EXPECT_EQ(pin.out, "H\nL\n");
+  EXPECT_EQ(gpio_get_FSEL(17), 0);
+}
+
+TEST_F(HardwareTool, WatchPrintsEachEdge) {
+  gpio_set_INPUT(kEdgePin);
+  drive_input(kEdgePin, false);
+  CollectedStdout out;
+  int status;
+  {
+    EdgeDriver edges;
+    ::testing::internal::CaptureStderr();  // its count-down
+    status = cli::run({"watch", "20", "rising", "--for", "2"});
+    ::testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(status, cli::kOk);
+  std::vector<std::string> edges;
+  for (const auto& line : out.lines())
+    if (line.rfind("edge ", 0) == 0) edges.push_back(line);
+  ASSERT_FALSE(edges.empty()) << out.text();
+  EXPECT_EQ(edges[0], "edge 1 on GPIO20");
+  EXPECT_EQ(edges.back(), "edge " + std::to_string(edges.size()) + " on GPIO20");
+  EXPECT_NE(out.text().find("\n" + std::to_string(edges.size()) + " edges\n"), std::string::npos);
+}
+
+TEST_F(HardwareTool, IntTestCountsEdgesUntilStopped) {
+  gpio_set_INPUT(kEdgePin);
+  drive_input(kEdgePin, false);
+  CollectedStdout out;
+  std::atomic<int> status{-1};
+  bool counted;
+  {
+    EdgeDriver edges;
+    std::thread self_test([&] { status = cli::run({"int-test", "20"}); });
+    counted = eventually([&] {
+      return std::regex_search(out.text(), std::regex("loopcnt: +[0-9]+ int_cnt: +[1-9]"));
+    });
+    selftest_stop(true);
+    self_test.join();
+    selftest_stop(false);
+  }
+  EXPECT_TRUE(counted) << out.text();
+  EXPECT_EQ(status, cli::kOk);
+  EXPECT_NE(out.text().find("INT main start on GPIO20 loops: 30\n"), std::string::npos);
+  EXPECT_NE(out.text().find("INT main end   on GPIO20\n"), std::string::npos);
+}
+
+bool exited_with(const testing::ChildResult& run, int status) {
+  return WIFEXITED(run.status) && WEXITSTATUS(run.status) == status;
+}
+
+TEST_F(HardwareExamples, EachPrintsWhatItPromises) {
+  const std::string dir = PINWORK_EXAMPLES_DIR;
+  struct Case {
+    const char* name;
+    const char* stdout_pattern;
+  };
+  for (const Case& c : {Case{"board-info", "rpi HW   : BCM2709"}, Case{"blink-led", "blink 5 on GPIO47\n"}}) {
+    SCOPED_TRACE(c.name);
+    auto run = run_program({dir + "/pinwork-" + c.name});
+    EXPECT_TRUE(exited_with(run, 0)) << run.status << run.err;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(c.stdout_pattern))) << run.out;
+  }
+
+  auto i2c = run_program({dir + "/pinwork-i2c-register"});
+  if (i2c_clock_chip_answers()) {
+    EXPECT_TRUE(exited_with(i2c, 0)) << i2c.err;
+    EXPECT_TRUE(std::regex_search(i2c.out, std::regex("^bus 1, device 0x68, register 0x05: 0x[0-9A-F]{2}\n$")))
+        << i2c.out;
+  } else {
+    EXPECT_TRUE(exited_with(i2c, 1));
+    EXPECT_NE(i2c.err.find("ERR i2c_bus_read Failed to write Register (Adr:0x68 Reg:0x05 Result:-1)"),
+              std::string::npos)
+        << i2c.err;
+  }
+}
+
+// The example waits for five presses of a button on GPIO 17 (to ground: falling edges).
+// On the simulated board it presses the button itself; here the presses come from this
+// process, for as long as the example runs, as many as it takes.
+TEST_F(HardwareExamples, ButtonPressesSeesEveryPress) {
+  constexpr int32_t kButton = 17;
+  gpio_set_INPUT(kButton);
+  drive_input(kButton, true);
+  std::atomic<bool> ended{false};
+  std::thread presser([&] {
+    while (!ended) {
+      drive_input(kButton, false);
+      wait_milliseconds(100);
+      drive_input(kButton, true);
+      wait_milliseconds(100);
+    }
+  });
+  auto run = run_program({std::string(PINWORK_EXAMPLES_DIR) + "/pinwork-button-presses"});
+  ended = true;
+  presser.join();
+  EXPECT_TRUE(exited_with(run, 0)) << run.err;
+  EXPECT_NE(run.out.find("press 1 on GPIO17\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n5 presses\n"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace pinwork::hardware

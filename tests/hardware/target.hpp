@@ -1,0 +1,115 @@
+#pragma once
+
+// What the hardware tests need from the board they run on: the simulated Pi 2 of the
+// suite, or the emulated Pi 2 of scripts/pi/check-pi (QEMU, a real kernel, no
+// PINWORK_SIM). The few places where the two must be driven differently are here.
+
+#include <dirent.h>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
+
+#include "bus/interrupt_fixture.hpp"
+#include "core/child_process.hpp"
+
+namespace pinwork::hardware {
+
+// The gpiochip base of the emulated board's kernel (6.1 numbers the SoC's chip
+// dynamically). The simulated board is given the same, so both name the same files.
+inline constexpr int32_t kEmulatedChipBase = 1994;
+
+// Every test starts from the library's start on the board in hand; on the simulated
+// board that is a fresh Pi 2 whose sysfs numbers pins like the emulated kernel.
+class OnBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (sim::active()) {
+      ASSERT_TRUE(sim::restart("pi2b"));
+      sim::set_sysfs_gpio_base(kEmulatedChipBase);
+    }
+    ASSERT_TRUE(board_supported());
+  }
+};
+
+// Standard output collected in a file while service threads write to it. The test's own
+// failure messages land there too, so a failed test shows the whole text on standard error.
+class CollectedStdout : public irqtest::StdoutFile {
+ public:
+  ~CollectedStdout() {
+    if (::testing::Test::HasFailure()) std::cerr << text();
+  }
+};
+
+// Drives an input pin from outside. The simulated board has an API for it. A real chip
+// needs a wire; the emulated GPIO block instead latches GPSET0/GPCLR0 stores into GPLEV
+// for input pins too, so a store there plays the outside signal (on a real board that
+// store does nothing to an input, which is why these tests are for the emulator). Its
+// edges are seen by the edge sampler module, which looks about every millisecond: the
+// level is held for several of its periods so that no pulse falls between two looks.
+inline void drive_input(int32_t gpio, bool level) {
+  if (sim::active()) {
+    sim::set_input(static_cast<unsigned>(gpio), level);
+    return;
+  }
+  constexpr uint32_t kGpset0 = 7, kGpclr0 = 10;
+  gpio_reg_write(level ? kGpset0 : kGpclr0, 1u << gpio, false, false);
+  wait_milliseconds(10);
+}
+
+// The SoC chip's base as the kernel (or the simulated board) numbers it.
+inline int32_t sysfs_chip_base() {
+  if (sim::active()) return kEmulatedChipBase;
+  DIR* dir = ::opendir("/sys/class/gpio");
+  int32_t base = 0;
+  while (dir != nullptr) {
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    const std::string chip = std::string("/sys/class/gpio/") + entry->d_name;
+    std::string label;
+    if (!std::getline(std::ifstream(chip + "/label"), label) || label != "pinctrl-bcm2835") continue;
+    std::ifstream(chip + "/base") >> base;
+  }
+  if (dir != nullptr) ::closedir(dir);
+  return base;
+}
+
+// Whether the pin's sysfs folder exists, asked through the library's own file access
+// (an attribute write that only fails to open when the folder is gone).
+inline bool sysfs_exported(int32_t gpio) {
+  const std::string dir = "/sys/class/gpio/gpio" + std::to_string(gpio + sysfs_chip_base());
+  return gpio_sysfs_write(dir + "/direction", "in") != -2;
+}
+
+// Whether a device answers at 0x68 on I2C bus 1: the simulated Pi 2 carries a clock chip
+// there; the emulator models no I2C controller, so nothing can answer.
+inline bool i2c_clock_chip_answers() { return sim::active(); }
+
+// Runs a program of this build as a child on the same board: a simulated board is
+// named to it, the emulated one is simply there. A cross build's program that this
+// machine's kernel cannot start runs under the build's user-mode emulator instead.
+inline testing::ChildResult run_program(const std::vector<std::string>& argv) {
+  std::map<std::string, std::string> environment;
+  if (sim::active()) environment["PINWORK_SIM"] = "pi2b";
+  testing::ChildResult result = testing::run_child(argv, environment);
+#ifdef PINWORK_HARDWARE_CHILD_EMULATOR
+  if (result.status == -1) {
+    std::istringstream words(PINWORK_HARDWARE_CHILD_EMULATOR);
+    std::vector<std::string> command{std::istream_iterator<std::string>(words), {}};
+    command.insert(command.end(), argv.begin(), argv.end());
+    result = testing::run_child(command, environment);
+  }
+#endif
+  return result;
+}
+
+}  // namespace pinwork::hardware
