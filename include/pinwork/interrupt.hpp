@@ -24,10 +24,11 @@ namespace pinwork {
 
 /// Writes the shell script that sets up or removes a pin's sysfs interrupt by hand.
 PINWORK_API void gpio_create_int_script(const std::string& path);
-/// Writes data (at most 128 bytes) to a sysfs file: 0 done, -1 too long or failed,
-/// -2 the file did not open, or the short count.
+/// Writes data (at most 128 bytes) to a sysfs file opened write-only: 0 done, -1 too
+/// long or failed, -2 the file did not open, or the short count.
 PINWORK_API int32_t gpio_sysfs_write(const std::string& path, const std::string& data);
-/// Exports the record's pin, sets direction and edge, opens its value file: 0 when open.
+/// Exports the record's pin as an input, sets its edge, then makes it an output if asked
+/// (the kernel grants an edge to inputs only), opens its value file: 0 when open.
 PINWORK_API int32_t gpio_OpenFile(isr_t& isr, t_port_dir direction);
 /// Installs routine (empty: the dummy) on the pin's rising or falling edge and starts
 /// its service thread, not yet enabled: 0 done, -1 failed.
@@ -47,8 +48,9 @@ PINWORK_API int32_t isr_handler(isr_t* isr);
 PINWORK_API int32_t pinwork_Dummy_INT(int32_t gpio);
 /// The self-test's routine: writes its line, sleeps 1 ms, returns 999.
 PINWORK_API int32_t gpio_int_test_isr(int32_t gpio);
-/// Watches gpio's rising edge for 30 seconds, writing one status line a second.
-PINWORK_API void gpio_int_test_loop(int32_t gpio);
+/// Watches gpio's rising edge for 30 seconds, writing one status line a second. Returns
+/// what installing the interrupt returned: 0, or -1 when no edge could be watched.
+PINWORK_API int32_t gpio_int_test_loop(int32_t gpio);
 /// gpio_int_test_loop on GPIO 22.
 PINWORK_API void gpio_int_test();
 

@@ -35,6 +35,9 @@ PINWORK_API void restart(const BoardFiles& files);
 PINWORK_API void restart_host();
 /// Makes a board path (device node or kernel file) missing, or present again.
 PINWORK_API void set_missing(const std::string& path, bool missing);
+/// Makes every open of a board path fail with the errno value error, as a node whose
+/// driver refuses the opener (EACCES, EBUSY, ENXIO...); 0 lets it open again.
+PINWORK_API void set_open_error(const std::string& path, int error);
 
 /// The three register pages behind /dev/mem.
 enum class Area { gpio, pwm, clock };

@@ -20,11 +20,11 @@ int32_t gpio_int_test_isr(int32_t gpio) {
   return 999;
 }
 
-void gpio_int_test_loop(int32_t gpio) {
+int32_t gpio_int_test_loop(int32_t gpio) {
   bus::put_line("INT main start on GPIO" + Num2Str(gpio) + " loops: " + Num2Str(kTestPasses));
   // gpio_int_release joins the service thread, so the record may live on this stack.
   isr_t isr;
-  gpio_set_int(isr, gpio, gpio_int_test_isr, true, INPUT);
+  const int32_t installed = gpio_set_int(isr, gpio, gpio_int_test_isr, true, INPUT);
   gpio_int_enable(isr);
   for (int32_t pass = 1; pass <= kTestPasses; ++pass) {
     std::string line = "doing nothing, waiting for an interrupt on GPIO" + Num2Str(gpio) +
@@ -41,6 +41,7 @@ void gpio_int_test_loop(int32_t gpio) {
   gpio_int_disable(isr);
   gpio_int_release(isr);
   bus::put_line("INT main end   on GPIO" + Num2Str(gpio));
+  return installed;
 }
 
 void gpio_int_test() {

@@ -43,7 +43,8 @@ int32_t gpio_sysfs_write(const std::string& path, const std::string& data) {
   if (data.size() > bus::kSysfsDataMax) return -1;
   char buffer[bus::kSysfsDataMax];
   std::memcpy(buffer, data.data(), data.size());
-  int fd = os::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  // Write-only: sysfs refuses a read open of export and unexport, root included.
+  int fd = os::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -2;
   ssize_t written = os::write(fd, buffer, data.size());
   int32_t result = written == static_cast<ssize_t>(data.size()) ? 0 : static_cast<int32_t>(written);
@@ -59,9 +60,13 @@ int32_t gpio_OpenFile(isr_t& isr, t_port_dir direction) {
   const int32_t base = bus::sysfs_gpio_base();
   const std::string pin_dir = bus::sysfs_pin_dir(gpio, base);
   const std::string edge = isr.rising_edge ? "rising" : "falling";
+  // The kernel grants a pin's interrupt only while the pin is an input (an edge written
+  // on an output fails with EIO); an output keeps it when switched over afterwards.
   if (gpio_sysfs_write(std::string(bus::kGpioRoot) + "/export", std::to_string(int64_t{gpio} + base)) == 0 &&
-      gpio_sysfs_write(pin_dir + "/direction", direction == OUTPUT ? "out" : "in") == 0)
+      gpio_sysfs_write(pin_dir + "/direction", "in") == 0) {
     gpio_sysfs_write(pin_dir + "/edge", edge);
+    if (direction == OUTPUT) gpio_sysfs_write(pin_dir + "/direction", "out");
+  }
   const std::string value = pin_dir + "/value";
   if (os::exists(value)) {
     int fd = os::open(value.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "bus/spi_tables.hpp"
@@ -54,7 +55,11 @@ void SPI_Bus_Init(uint8_t busnum) {
   bus->spi_opened = false;
   if (bus->spi_path.empty()) bus->spi_path = "/dev/spidev0." + UNum2Str(busnum);
   int fd = os::open(bus->spi_path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
+  if (fd < 0 && errno == ENOENT) {
+    // No node: the bus is simply not enabled on this board, which is its default.
+    LOG_Line(LOG_INFO,
+             "SPI bus " + UNum2Str(busnum) + " not enabled (no " + bus->spi_path + ")");
+  } else if (fd < 0) {
     LOG_Line(Log_ERROR,
              "SPI_Bus_Init fpopen path: " + bus->spi_path + " busnum: " + UNum2Str(busnum));
   } else {

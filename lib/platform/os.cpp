@@ -59,6 +59,7 @@ int close(int fd) {
 ssize_t read(int fd, void* buf, size_t count) {
   if (auto file = board_file(fd)) {
     if (!file->node) return from_board<ssize_t>(-EIO);
+    if ((file->flags & O_ACCMODE) == O_WRONLY) return from_board<ssize_t>(-EBADF);
     return from_board(file->node->read(*file, buf, count));
   }
   return ::read(fd, buf, count);
@@ -67,6 +68,7 @@ ssize_t read(int fd, void* buf, size_t count) {
 ssize_t write(int fd, const void* buf, size_t count) {
   if (auto file = board_file(fd)) {
     if (!file->node) return from_board<ssize_t>(-EIO);
+    if ((file->flags & O_ACCMODE) == O_RDONLY) return from_board<ssize_t>(-EBADF);
     return from_board(file->node->write(*file, buf, count));
   }
   return ::write(fd, buf, count);
@@ -138,6 +140,11 @@ void* map_page(int fd, uint32_t page) {
     sim::RegisterBlock* block = board ? board->block_at_page(page) : nullptr;
     if (!file->node || !block || !block->mappable()) {
       errno = EINVAL;
+      return MAP_FAILED;
+    }
+    // A shared writable mapping needs a descriptor open for writing.
+    if ((file->flags & O_ACCMODE) != O_RDWR) {
+      errno = EACCES;
       return MAP_FAILED;
     }
     return const_cast<uint32_t*>(block->words());

@@ -50,11 +50,11 @@ TEST_F(InterruptInstall, WritesExportDirectionEdgeAndStartsThread) {
     EXPECT_FALSE(isr.int_enable);
     EXPECT_EQ(isr.func_ptr, counting_isr);
     EXPECT_NE(isr.ThreadID, 0u);
-    EXPECT_EQ(sim::sysfs_gpio_writes(),
-              (std::vector<std::string>{"/sys/class/gpio/export 20",
-                                        std::string("/sys/class/gpio/gpio20/direction ") + c.direction_word,
-                                        std::string("/sys/class/gpio/gpio20/edge ") +
-                                            (c.rising ? "rising" : "falling")}));
+    // An output is made one after its edge: the kernel refuses an edge on an output.
+    std::vector<std::string> writes{"/sys/class/gpio/export 20", "/sys/class/gpio/gpio20/direction in",
+                                    std::string("/sys/class/gpio/gpio20/edge ") + (c.rising ? "rising" : "falling")};
+    if (c.function == 1) writes.push_back("/sys/class/gpio/gpio20/direction out");
+    EXPECT_EQ(sim::sysfs_gpio_writes(), writes);
     EXPECT_EQ(gpio_get_FSEL(20), c.function);
     EXPECT_EQ(edge_enabled(kRisingEnable, 20), c.rising);
     EXPECT_EQ(edge_enabled(kFallingEnable, 20), !c.rising);
@@ -137,8 +137,9 @@ TEST_F(InterruptInstall, ShiftedChipBaseNumbersSysfsButNotTheRoutine) {
   g_routine_calls = 0;
   ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
   EXPECT_EQ(sim::sysfs_gpio_writes(),
-            (std::vector<std::string>{"/sys/class/gpio/export 532", "/sys/class/gpio/gpio532/direction out",
-                                      "/sys/class/gpio/gpio532/edge rising"}));
+            (std::vector<std::string>{"/sys/class/gpio/export 532", "/sys/class/gpio/gpio532/direction in",
+                                      "/sys/class/gpio/gpio532/edge rising",
+                                      "/sys/class/gpio/gpio532/direction out"}));
   gpio_int_enable(isr);
   gpio_write_pin(20, true);
   // The count goes up as the routine is entered; its result is stored when it returns.

@@ -66,7 +66,7 @@ TEST_F(SysfsWrite, KernelRulesOfTheSimulatedTree) {
       {"/sys/class/gpio/export", "twenty", -1},
       {"/sys/class/gpio/gpio20/direction", "sideways", -1},
       {"/sys/class/gpio/gpio20/direction", "out", 0},
-      {"/sys/class/gpio/gpio20/edge", "both", 0},
+      {"/sys/class/gpio/gpio20/edge", "both", -1},  // no interrupt on an output
       {"/sys/class/gpio/gpio20/edge", "up", -1},
       {"/sys/class/gpio/gpio20/value", "1", 0},
       {"/sys/class/gpio/gpio21/direction", "out", -2},  // not exported

@@ -165,8 +165,25 @@ TEST_F(Spi, RefusedSettingsAndTransfersAreLogged) {
   EXPECT_EQ(burst, Lines{"ERR SPI_BurstWriteBuffer fpioctl result: -1"});
 }
 
-TEST_F(Spi, BusThatFailedToOpen) {
+TEST_F(Spi, BusWithoutNodeIsNotEnabledAndOtherFailuresAreErrors) {
+  // A board whose SPI is switched off has no node: said below the default threshold.
   sim::set_missing("/dev/spidev0.0", true);
+  EXPECT_EQ(logged([] { SPI_Bus_Init(0); }), Lines{});
+  LOG_SetLevel(LOG_INFO);
+  EXPECT_EQ(logged([] { SPI_Bus_Init(0); }),
+            Lines{"INF SPI bus 0 not enabled (no /dev/spidev0.0)"});
+  LOG_RestoreLevel();
+  sim::set_missing("/dev/spidev0.0", false);
+  for (int error : {EACCES, ENXIO}) {
+    sim::set_open_error("/dev/spidev0.0", error);
+    EXPECT_EQ(logged([] { SPI_Bus_Init(0); }),
+              Lines{"ERR SPI_Bus_Init fpopen path: /dev/spidev0.0 busnum: 0"});
+  }
+  sim::set_open_error("/dev/spidev0.0", 0);
+}
+
+TEST_F(Spi, BusThatFailedToOpen) {
+  sim::set_open_error("/dev/spidev0.0", EACCES);
   Lines log = logged([] { SPI_Bus_Init(0); });
   EXPECT_EQ(log, Lines{"ERR SPI_Bus_Init fpopen path: /dev/spidev0.0 busnum: 0"});
   log = logged([] {
@@ -179,7 +196,7 @@ TEST_F(Spi, BusThatFailedToOpen) {
   EXPECT_EQ(log, Lines{"ERR SPI_transfer -1 devnum: 1 spi_busnum: 0 spi_fd: -1 cmdseq: 0102"});
   EXPECT_TRUE(sim::spi_state(0).messages.empty());
 
-  sim::set_missing("/dev/spidev0.0", false);
+  sim::set_open_error("/dev/spidev0.0", 0);
   SPI_Bus_Init(0);
   EXPECT_EQ(spi_transfer(kDev, "x"), 1);
 }

@@ -6,6 +6,8 @@
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
+#include "support/host_board.hpp"
+
 using namespace pinwork;
 
 namespace {
@@ -77,6 +79,7 @@ TEST_F(CliFrame, SimRestartsOnTheNamedBoard) {
 }
 
 TEST_F(CliFrame, UnsupportedBoardFailsWithTheStartLineOnly) {
+  SKIP_ON_BOARD();
   for (auto restart : {+[] { sim::restart("bcm2835"); }, +[] { sim::restart_host(); }}) {
     testing::internal::CaptureStderr();
     restart();

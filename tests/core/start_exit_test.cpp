@@ -6,6 +6,7 @@
 #include <pinwork/sim.hpp>
 
 #include "core/child_process.hpp"
+#include "support/host_board.hpp"
 
 namespace pinwork {
 namespace {
@@ -28,6 +29,7 @@ struct ProcessCase {
 };
 
 TEST(StartExit, WholeProcessWritesExactlyTheseLines) {
+  SKIP_ON_BOARD();
   const std::map<std::string, std::string> host, pi2b{{"PINWORK_SIM", "pi2b"}};
   const ProcessCase cases[] = {
       {"host, return 0", host, {"0"}, 0, kUnsupported},
@@ -75,6 +77,7 @@ TEST(StartExit, Pi2ProcessShowsItsBoard) {
 }
 
 TEST(StartExit, HostProcessKnowsNoBoard) {
+  SKIP_ON_BOARD();
   auto result = run_child({PINWORK_EXIT_PROBE, "0", "info"});
   EXPECT_NE(result.out.find("rpi HW   : \n"), std::string::npos) << result.out;
 }

@@ -10,6 +10,7 @@
 
 #include "gpio/boards.hpp"
 #include "gpio/capture.hpp"
+#include "support/host_board.hpp"
 
 namespace pinwork {
 namespace {
@@ -154,6 +155,7 @@ TEST_F(Show, ShowAllOnTheSimulatedPi2) {
 }
 
 TEST_F(Show, ShowAllOnThisMachineWithoutBoard) {
+  SKIP_ON_BOARD();
   sim::restart_host();
   auto output = capture(rpi_show_all);
   const auto lines = lines_of(output.out);

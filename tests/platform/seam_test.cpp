@@ -5,6 +5,8 @@
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
+#include "support/host_board.hpp"
+
 namespace pinwork {
 namespace {
 
@@ -60,6 +62,7 @@ TEST_F(Seam, MissingFilesAreSeenByTheReader) {
 }
 
 TEST_F(Seam, HostAndBoardTakeTurns) {
+  SKIP_ON_BOARD();
   ASSERT_TRUE(sim::restart("pi2b"));
   EXPECT_TRUE(sim::active());
   ::testing::internal::CaptureStderr();

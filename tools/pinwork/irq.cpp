@@ -59,8 +59,7 @@ void add_irq_commands(CLI::App& app, Command& command) {
   add_number(int_test, "GPIO", *gpio, "GPIO number (default 22)", 0, 53);
   on_run(int_test, command, [gpio] {
     if (!registers_mapped()) return kFailed;
-    gpio_int_test_loop(*gpio);
-    return kOk;
+    return gpio_int_test_loop(*gpio) == 0 ? kOk : kFailed;
   });
 }
 

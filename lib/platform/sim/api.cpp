@@ -161,6 +161,10 @@ void set_missing(const std::string& path, bool missing) {
   if (Board* board = current()) board->set_missing(path, missing);
 }
 
+void set_open_error(const std::string& path, int error) {
+  if (Board* board = current()) board->set_open_error(path, error);
+}
+
 void choose_from_environment() {
   const char* name = std::getenv("PINWORK_SIM");
   if (name && *name) activate(board_by_name(name));

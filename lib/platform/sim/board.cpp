@@ -1,6 +1,7 @@
 #include "platform/regs.hpp"
 #include "platform/sim/board.hpp"
 
+#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -54,7 +55,9 @@ ssize_t TextNode::read(OpenFile& file, void* buf, size_t count) {
 }
 
 Board::Board(const BoardFiles& files) {
-  if (files.cpuinfo_readable) add_node("/proc/cpuinfo", std::make_shared<TextNode>(files.cpuinfo));
+  // procfs lets root open cpuinfo for writing; the write itself fails.
+  if (files.cpuinfo_readable)
+    add_node("/proc/cpuinfo", std::make_shared<TextNode>(files.cpuinfo, Access::any));
   const std::string freq_dir = "/sys/devices/system/cpu/cpu0/cpufreq/";
   const std::pair<const char*, const std::string*> freqs[] = {
       {"cpuinfo_min_freq", &files.min_freq},
@@ -102,6 +105,20 @@ void Board::set_missing(const std::string& path, bool missing) {
     missing_.insert(path);
   else
     missing_.erase(path);
+}
+
+void Board::set_open_error(const std::string& path, int error) {
+  std::lock_guard lock(mutex_);
+  if (error)
+    open_errors_[path] = error;
+  else
+    open_errors_.erase(path);
+}
+
+int Board::open_error(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  auto it = open_errors_.find(path);
+  return it == open_errors_.end() ? 0 : it->second;
 }
 
 void Board::add_tool(const std::string& program, Tool tool) {
@@ -165,6 +182,11 @@ void activate(std::unique_ptr<Board> board) {
 int open_file(Board& board, const std::string& path, int flags) {
   auto node = board.find(path);
   if (!node) return -ENOENT;
+  if (int error = board.open_error(path)) return -error;
+  const int mode = flags & O_ACCMODE;
+  if ((node->access() == Access::read_only && mode != O_RDONLY) ||
+      (node->access() == Access::write_only && mode != O_WRONLY))
+    return -EACCES;
   auto file = std::make_shared<OpenFile>();
   file->node = node;
   file->path = path;

@@ -38,9 +38,15 @@ struct OpenFile {
   void clear_wake() const;
 };
 
+// The open modes a file admits. sysfs refuses a mode its attribute lacks with EACCES,
+// root included; device nodes and procfs files let root open them in any mode.
+enum class Access { any, read_only, write_only };
+
 class Node {
  public:
+  explicit Node(Access access = Access::any) : access_(access) {}
   virtual ~Node() = default;
+  Access access() const { return access_; }
   virtual int opened(OpenFile&) { return 0; }  // -errno refuses the open
   virtual void closed(OpenFile&) {}
   virtual ssize_t read(OpenFile&, void*, size_t) { return -EINVAL; }
@@ -48,13 +54,18 @@ class Node {
   virtual int ioctl(OpenFile&, unsigned long, void*) { return -ENOTTY; }
   // The subset of events that is ready now.
   virtual short ready(OpenFile&, short events) { return events & (POLLIN | POLLOUT); }
+
+ private:
+  Access access_;
 };
 
-// A file with fixed content, read from its position on.
+// A file with fixed content, read from its position on; read-only as sysfs attributes are.
 class TextNode : public Node {
  public:
-  explicit TextNode(std::string content) : content_(std::move(content)) {}
+  explicit TextNode(std::string content, Access access = Access::read_only)
+      : Node(access), content_(std::move(content)) {}
   ssize_t read(OpenFile& file, void* buf, size_t count) override;
+  ssize_t write(OpenFile&, const void*, size_t) override { return -EIO; }
 
  private:
   std::string content_;
@@ -89,6 +100,9 @@ class Board {
                     std::function<std::shared_ptr<Node>(const std::string&)> resolve);
   void add_block(uint32_t physical_page, RegisterBlock* block);
   void set_missing(const std::string& path, bool missing);
+  void set_open_error(const std::string& path, int error);
+  // The errno value a test made opens of path fail with, 0 for none.
+  int open_error(const std::string& path);
 
   std::shared_ptr<Node> find(const std::string& path);
   // Names directly below dir among the added nodes (resolved paths are not listed).
@@ -121,6 +135,7 @@ class Board {
   std::map<std::string, std::function<std::shared_ptr<Node>(const std::string&)>> resolvers_;
   std::map<uint32_t, RegisterBlock*> blocks_;
   std::set<std::string> missing_;
+  std::map<std::string, int> open_errors_;
   std::map<std::string, std::shared_ptr<void>> models_;
   std::map<std::string, Tool> tools_;
 };

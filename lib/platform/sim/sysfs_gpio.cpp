@@ -41,8 +41,7 @@ ssize_t read_text(const std::string& text, OpenFile& file, void* buf, size_t cou
 class ExportNode : public Node {
  public:
   ExportNode(std::shared_ptr<SysfsGpio> tree, bool do_export)
-      : tree_(std::move(tree)), export_(do_export) {}
-  ssize_t read(OpenFile&, void*, size_t) override { return -EIO; }  // write-only files
+      : Node(Access::write_only), tree_(std::move(tree)), export_(do_export) {}
   ssize_t write(OpenFile& file, const void* buf, size_t count) override {
     std::string text(static_cast<const char*>(buf), count);
     tree_->record_write(file.path, text);
@@ -105,11 +104,16 @@ void SysfsGpio::add_chip_nodes() {
 void SysfsGpio::set_base(int32_t base) {
   const std::string chip = std::string(kRoot) + "/gpiochip" + std::to_string(base_);
   for (const char* name : {"/base", "/label", "/ngpio"}) board_.remove_node(chip + name);
+  std::vector<std::string> folders;
   {
     std::lock_guard lock(mutex_);
+    for (unsigned gpio = 0; gpio < GpioBlock::kPins; ++gpio) {
+      if (pins_[gpio].exported) folders.push_back(std::string(kRoot) + "/gpio" + std::to_string(base_ + gpio));
+      pins_[gpio].exported = false;
+    }
     base_ = base;
-    for (auto& pin : pins_) pin.exported = false;
   }
+  for (const auto& folder : folders) board_.remove_node(folder);
   add_chip_nodes();
 }
 
@@ -139,16 +143,19 @@ std::shared_ptr<Node> SysfsGpio::resolve(const std::string& path) {
   if (gpio < 0 || gpio >= static_cast<long>(GpioBlock::kPins) || !pins_[gpio].exported) return nullptr;
   if (slash == std::string::npos || slash + 1 == rest.size()) return std::make_shared<Node>();
   const std::string attribute = rest.substr(slash + 1);
-  if (attribute != "direction" && attribute != "edge" && attribute != "value") return nullptr;
+  if (attribute != "direction" && attribute != "edge" && attribute != "value" &&
+      attribute != "active_low")
+    return nullptr;
   return std::make_shared<AttributeNode>(shared_from_this(), static_cast<unsigned>(gpio), attribute);
 }
 
 ssize_t SysfsGpio::export_pin(const std::string& text, bool do_export) {
   long number;
   if (!parse_number(text, number)) return -EINVAL;
+  long gpio;
   {
     std::lock_guard lock(mutex_);
-    const long gpio = number - base_;
+    gpio = number - base_;
     if (gpio < 0 || gpio >= static_cast<long>(GpioBlock::kPins)) return -EINVAL;
     Pin& pin = pins_[gpio];
     if (do_export) {
@@ -159,37 +166,48 @@ ssize_t SysfsGpio::export_pin(const std::string& text, bool do_export) {
       if (!pin.exported) return -EINVAL;
       pin.exported = false;
     }
+    // Freeing the line clears its trigger and its active-low flag.
     pin.trigger = Trigger::none;
+    pin.active_low = false;
   }
-  // Files still open on an unexported pin report an error to their pollers.
-  if (!do_export) wake_pin(static_cast<unsigned>(number - base_));
+  // The pin's folder comes and goes with the export (outside our lock: the board
+  // takes its own lock first when it resolves paths into this tree).
+  const std::string folder = std::string(kRoot) + "/gpio" + std::to_string(number);
+  if (do_export) {
+    board_.add_node(folder, std::make_shared<Node>());
+  } else {
+    board_.remove_node(folder);
+    // Files still open on an unexported pin report an error to their pollers.
+    wake_pin(static_cast<unsigned>(gpio));
+  }
   return static_cast<ssize_t>(text.size());
 }
 
 ssize_t SysfsGpio::read_attribute(unsigned gpio, const std::string& attribute, OpenFile& file,
                                   void* buf, size_t count) {
+  // The block's state is read before our lock: the block calls on_level under its own.
+  GpioBlock* gpio_block = block();
+  const bool output = gpio_block && gpio_block->function(gpio) == kOutputCode;
+  const bool level = gpio_block && gpio_block->level(gpio);
   std::string text;
+  std::lock_guard lock(mutex_);
+  const Pin& pin = pins_[gpio];
   if (attribute == "edge") {
     static constexpr const char* kNames[] = {"none", "rising", "falling", "both"};
-    std::lock_guard lock(mutex_);
-    text = std::string(kNames[static_cast<int>(pins_[gpio].trigger)]) + "\n";
+    text = std::string(kNames[static_cast<int>(pin.trigger)]) + "\n";
+  } else if (attribute == "active_low") {
+    text = pin.active_low ? "1\n" : "0\n";
+  } else if (attribute == "direction") {
+    text = output ? "out\n" : "in\n";
   } else {
-    GpioBlock* gpio_block = block();
-    if (attribute == "direction")
-      text = gpio_block && gpio_block->function(gpio) == kOutputCode ? "out\n" : "in\n";
-    else
-      text = gpio_block && gpio_block->level(gpio) ? "1\n" : "0\n";
-  }
-  if (attribute == "value") {
-    std::lock_guard lock(mutex_);
+    text = level != pin.active_low ? "1\n" : "0\n";
     auto it = value_files_.find(&file);
-    if (it == value_files_.end() || !pins_[gpio].exported ||
-        it->second.generation != pins_[gpio].generation)
+    if (it == value_files_.end() || !pin.exported || it->second.generation != pin.generation)
       return -ENODEV;
     // The kernel renders the attribute, and so takes the pending event, only for a read
     // from the start; a read further on (at end of file, say) leaves the event pending.
     if (file.position == 0) {
-      it->second.seen = pins_[gpio].events;
+      it->second.seen = pin.events;
       it->second.read_once = true;
     }
   }
@@ -200,18 +218,33 @@ ssize_t SysfsGpio::write_attribute(unsigned gpio, const std::string& attribute,
                                    const std::string& text) {
   const std::string word = word_of(text);
   const auto size = static_cast<ssize_t>(text.size());
+  GpioBlock* gpio_block = block();
+  if (!gpio_block) return -EIO;
   if (attribute == "edge") {
     static const std::map<std::string, Trigger> kTriggers = {
         {"none", Trigger::none}, {"rising", Trigger::rising},
         {"falling", Trigger::falling}, {"both", Trigger::both}};
     auto it = kTriggers.find(word);
     if (it == kTriggers.end()) return -EINVAL;
+    const bool output = gpio_block->function(gpio) == kOutputCode;
     std::lock_guard lock(mutex_);
-    pins_[gpio].trigger = it->second;
+    Trigger& trigger = pins_[gpio].trigger;
+    if (it->second == trigger) return size;
+    // The pin's interrupt can only be requested on an input.
+    if (it->second != Trigger::none && output) {
+      trigger = Trigger::none;
+      return -EIO;
+    }
+    trigger = it->second;
     return size;
   }
-  GpioBlock* gpio_block = block();
-  if (!gpio_block) return -EIO;
+  long number;
+  if (attribute == "active_low") {
+    if (!parse_number(text, number)) return -EINVAL;
+    std::lock_guard lock(mutex_);
+    pins_[gpio].active_low = number != 0;
+    return size;
+  }
   // The latch is set through the set and clear registers, as the kernel's driver does.
   auto drive = [gpio_block, gpio](bool high) {
     volatile uint32_t* word = gpio_block->words() + (high ? kGpset0 : kGpclr0) + gpio / 32;
@@ -228,10 +261,15 @@ ssize_t SysfsGpio::write_attribute(unsigned gpio, const std::string& attribute,
     }
     return size;
   }
-  long level;
-  if (!parse_number(text, level)) return -EINVAL;
+  const bool parsed = parse_number(text, number);
   if (gpio_block->function(gpio) != kOutputCode) return -EPERM;
-  drive(level != 0);
+  if (!parsed) return -EINVAL;
+  bool active_low;
+  {
+    std::lock_guard lock(mutex_);
+    active_low = pins_[gpio].active_low;
+  }
+  drive((number != 0) != active_low);
   return size;
 }
 
@@ -264,9 +302,10 @@ void SysfsGpio::on_level(const sim::Edge& edge) {
     std::lock_guard lock(mutex_);
     if (edge.gpio >= GpioBlock::kPins) return;
     Pin& pin = pins_[edge.gpio];
+    const bool value = edge.level != pin.active_low;
     const bool matches = pin.trigger == Trigger::both ||
-                         (pin.trigger == Trigger::rising && edge.level) ||
-                         (pin.trigger == Trigger::falling && !edge.level);
+                         (pin.trigger == Trigger::rising && value) ||
+                         (pin.trigger == Trigger::falling && !value);
     if (!pin.exported || !matches) return;
     ++pin.events;
   }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The simulated kernel's sysfs GPIO tree under /sys/class/gpio: export and unexport,
-// and per exported pin its direction, edge and value files. Direction writes set the
+// The simulated kernel's sysfs GPIO tree under /sys/class/gpio: export and unexport
+// (write-only), the chip's base, label and ngpio (read-only), and per exported pin its
+// folder with the direction, edge, value and active_low files. Direction writes set the
 // pin's function in the GPIO block as the kernel's pin controller does; a level change
 // that matches the pin's edge setting flags its value files, so a poll() for POLLPRI
 // wakes until the file is read from its start.
@@ -49,6 +50,7 @@ class SysfsGpio : public std::enable_shared_from_this<SysfsGpio> {
   struct Pin {
     bool exported = false;
     Trigger trigger = Trigger::none;
+    bool active_low = false;
     uint64_t events = 0;     // edges that matched the edge setting
     uint64_t generation = 0;  // counts exports, so files of an earlier export go stale
   };

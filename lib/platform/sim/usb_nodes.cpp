@@ -1,5 +1,7 @@
 #include "platform/sim/usb_nodes.hpp"
 
+#include <fcntl.h>
+
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 
@@ -66,7 +68,9 @@ class UsbfsNode : public Node {
   UsbfsNode(std::shared_ptr<UsbModel> model, std::string path)
       : model_(std::move(model)), path_(std::move(path)) {}
 
-  int ioctl(OpenFile&, unsigned long request, void*) override {
+  int ioctl(OpenFile& file, unsigned long request, void*) override {
+    // usbfs takes no request at all on a descriptor opened read-only.
+    if ((file.flags & O_ACCMODE) == O_RDONLY) return -EPERM;
     if (request != USBDEVFS_RESET) return -ENOTTY;
     std::lock_guard lock(model_->mutex);
     ++model_->resets[path_];

@@ -17,7 +17,8 @@ namespace {
 TEST(SimulatedSysfsValue, EdgeStaysPendingUntilAReadFromTheStart) {
   ASSERT_TRUE(sim::restart("pi2b"));
   ASSERT_EQ(gpio_sysfs_write("/sys/class/gpio/export", "20"), 0);
-  ASSERT_EQ(gpio_sysfs_write("/sys/class/gpio/gpio20/direction", "out"), 0);
+  ASSERT_EQ(gpio_sysfs_write("/sys/class/gpio/gpio20/direction", "in"), 0);
+  sim::set_input(20, false);
   ASSERT_EQ(gpio_sysfs_write("/sys/class/gpio/gpio20/edge", "rising"), 0);
   const int fd = os::open("/sys/class/gpio/gpio20/value", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
@@ -36,7 +37,7 @@ TEST(SimulatedSysfsValue, EdgeStaysPendingUntilAReadFromTheStart) {
   EXPECT_EQ(read_at(0), "0\n");
   EXPECT_FALSE(pending());
 
-  gpio_write_pin(20, true);
+  sim::set_input(20, true);
   EXPECT_TRUE(pending());
   EXPECT_EQ(read_at(2), "");  // at end of file
   EXPECT_TRUE(pending());
@@ -45,10 +46,11 @@ TEST(SimulatedSysfsValue, EdgeStaysPendingUntilAReadFromTheStart) {
   EXPECT_EQ(read_at(0), "1\n");
   EXPECT_FALSE(pending());
 
-  gpio_write_pin(20, false);  // a falling edge does not match
+  sim::set_input(20, false);  // a falling edge does not match
   EXPECT_FALSE(pending());
   EXPECT_EQ(read_at(0), "0\n");
   os::close(fd);
+  sim::release_input(20);
   EXPECT_EQ(gpio_sysfs_write("/sys/class/gpio/unexport", "20"), 0);
 }
 
