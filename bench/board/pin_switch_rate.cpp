@@ -2,13 +2,16 @@
 // stores to GPSET0/GPCLR0 through a mapping of its own, GPIO_Switch, gpio_write_pin and
 // the sysfs value file, each with its ratio to the raw stores. scripts/pi/check-pi runs
 // it on the emulated Pi 2; docs/performance.md has the figures.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 #include <string>
 
 #include <pinwork/pinwork.hpp>
@@ -22,13 +25,23 @@ constexpr int32_t kGpio = 20;
 constexpr uint32_t kMask = 1u << kGpio;
 constexpr uint32_t kGpset0 = 7, kGpclr0 = 10;
 constexpr off_t kGpioBlock = 0x3F200000;
-constexpr double kSecondsPerWay = 1.0;
+// The ways take turns in short rounds and each reports its median round, so a change
+// in the machine's load (an emulator on a shared host) touches them alike.
+constexpr int kRounds = 7;
+constexpr double kSecondsPerRound = 0.2;
 
-// Switches per second of switch_pin(on), run in batches until the time is up.
-double switches_per_second(const std::function<void(bool)>& switch_pin) {
+struct Way {
+  const char* name;
+  std::function<double()> round;  // switches per second of one round
+  std::vector<double> rates;
+};
+
+// Switches per second of one round, run in batches until its time is up.
+template <class Switch>
+double switches_per_second(Switch switch_pin) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  const auto end = start + std::chrono::duration<double>(kSecondsPerWay);
+  const auto end = start + std::chrono::duration<double>(kSecondsPerRound);
   uint64_t switches = 0;
   bool on = false;
   while (Clock::now() < end) {
@@ -38,22 +51,31 @@ double switches_per_second(const std::function<void(bool)>& switch_pin) {
   return switches / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.data(), values.data() + values.size());
+  return values[values.size() / 2];
+}
+
 void report(const char* way, double rate, double raw) {
   std::printf("%-32s %12.0f switches/s  %6.2fx the raw stores' time\n", way, rate, raw / rate);
 }
 
-// The sysfs number of the pin: the SoC chip's base plus the GPIO number.
+// The sysfs number of the pin: the base of the SoC's gpiochip plus the GPIO number.
 std::string sysfs_pin() {
-  for (int base = 0; base < 4096; ++base) {
+  std::string number;
+  DIR* dir = opendir("/sys/class/gpio");
+  for (const dirent* entry; dir != nullptr && (entry = readdir(dir)) != nullptr;) {
+    const std::string name = entry->d_name;
+    if (!name.starts_with("gpiochip")) continue;
     char label[64] = {};
-    const std::string chip = "/sys/class/gpio/gpiochip" + std::to_string(base);
-    const int fd = open((chip + "/label").c_str(), O_RDONLY);
-    if (fd < 0) continue;
-    const ssize_t n = read(fd, label, sizeof label - 1);
-    close(fd);
-    if (n > 0 && std::string(label).starts_with("pinctrl-bcm2835")) return std::to_string(base + kGpio);
+    const int fd = open(("/sys/class/gpio/" + name + "/label").c_str(), O_RDONLY);
+    const bool ours = fd >= 0 && read(fd, label, sizeof label - 1) > 0 &&
+                      std::string(label).starts_with("pinctrl-bcm2835");
+    if (fd >= 0) close(fd);
+    if (ours) number = std::to_string(std::stoi(name.substr(8)) + kGpio);
   }
-  return "";
+  if (dir != nullptr) closedir(dir);
+  return number;
 }
 
 bool write_text(const std::string& path, const std::string& text) {
@@ -80,35 +102,43 @@ int main() {
   volatile uint32_t* gpio = static_cast<volatile uint32_t*>(map);
   gpio_set_OUTPUT(kGpio);
 
-  const double raw = switches_per_second([gpio](bool on) { gpio[on ? kGpset0 : kGpclr0] = kMask; });
   GPIO_struct_t pin;
   GPIO_SetStruct(pin, OUTPUT, 1, kGpio, "bench", 0);
   GPIO_Setup(pin);
-  const double descriptor = switches_per_second([&pin](bool on) { GPIO_Switch(pin, on); });
-  const double write_pin = switches_per_second([](bool on) { gpio_write_pin(kGpio, on); });
+  std::vector<Way> ways{
+      {"volatile stores GPSET0/GPCLR0",
+       [gpio] { return switches_per_second([gpio](bool on) { gpio[on ? kGpset0 : kGpclr0] = kMask; }); },
+       {}},
+      {"GPIO_Switch", [&pin] { return switches_per_second([&pin](bool on) { GPIO_Switch(pin, on); }); }, {}},
+      {"gpio_write_pin", [] { return switches_per_second([](bool on) { gpio_write_pin(kGpio, on); }); }, {}},
+  };
 
   const std::string number = sysfs_pin();
   const std::string dir = "/sys/class/gpio/gpio" + number;
-  double sysfs = 0;
+  int value = -1;
   if (!number.empty() && write_text("/sys/class/gpio/export", number) &&
-      write_text(dir + "/direction", "out")) {
-    const int value = open((dir + "/value").c_str(), O_WRONLY);
-    sysfs = switches_per_second([value](bool on) {
-      if (pwrite(value, on ? "1" : "0", 1, 0) != 1) std::perror("pin_switch_rate: value");
-    });
+      write_text(dir + "/direction", "out"))
+    value = open((dir + "/value").c_str(), O_WRONLY);
+  if (value >= 0)
+    ways.push_back({"sysfs value file", [value] {
+                      return switches_per_second([value](bool on) {
+                        if (pwrite(value, on ? "1" : "0", 1, 0) != 1) std::perror("pin_switch_rate: value");
+                      });
+                    }, {}});
+  else
+    std::printf("sysfs value file: the pin could not be exported\n");
+
+  for (int round = 0; round < kRounds; ++round)
+    for (Way& way : ways) way.rates.push_back(way.round());
+  const double raw = median(ways[0].rates);
+  for (const Way& way : ways) report(way.name, median(way.rates), raw);
+
+  if (value >= 0) {
     close(value);
     write_text("/sys/class/gpio/unexport", number);
   }
-
-  report("volatile stores GPSET0/GPCLR0", raw, raw);
-  report("GPIO_Switch", descriptor, raw);
-  report("gpio_write_pin", write_pin, raw);
-  if (sysfs > 0)
-    report("sysfs value file", sysfs, raw);
-  else
-    std::printf("sysfs value file: the pin could not be exported\n");
   gpio_set_INPUT(kGpio);
   munmap(map, 4096);
   close(mem);
-  return sysfs > 0 ? 0 : 1;
+  return value >= 0 ? 0 : 1;
 }
