@@ -5,6 +5,7 @@
 // PINWORK_SIM). The few places where the two must be driven differently are here.
 
 #include <dirent.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <iostream>
@@ -96,13 +97,15 @@ inline bool i2c_clock_chip_answers() { return sim::active(); }
 
 // Runs a program of this build as a child on the same board: a simulated board is
 // named to it, the emulated one is simply there. A cross build's program that this
-// machine's kernel cannot start runs under the build's user-mode emulator instead.
+// machine's kernel cannot start (the spawn fails, or the child reports the failed exec
+// with status 127) runs under the build's user-mode emulator instead.
 inline testing::ChildResult run_program(const std::vector<std::string>& argv) {
   std::map<std::string, std::string> environment;
   if (sim::active()) environment["PINWORK_SIM"] = "pi2b";
   testing::ChildResult result = testing::run_child(argv, environment);
 #ifdef PINWORK_HARDWARE_CHILD_EMULATOR
-  if (result.status == -1) {
+  const bool exec_failed = WIFEXITED(result.status) && WEXITSTATUS(result.status) == 127 && result.out.empty();
+  if (result.status == -1 || exec_failed) {
     std::istringstream words(PINWORK_HARDWARE_CHILD_EMULATOR);
     std::vector<std::string> command{std::istream_iterator<std::string>(words), {}};
     command.insert(command.end(), argv.begin(), argv.end());
