@@ -1,5 +1,6 @@
-// The tool's board, pin and edge commands (in-process, as its own tests run them) and
-// the examples (as programs of their own) on the board in hand.
+// The tool's board, pin and edge commands (in-process, as its own tests run them, and
+// once as the program itself) and the examples (as programs of their own) on the board
+// in hand.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,10 @@ class EdgeDriver {
   std::thread thread_;
 };
 
+bool exited_with(const testing::ChildResult& run, int status) {
+  return WIFEXITED(run.status) && WEXITSTATUS(run.status) == status;
+}
+
 using HardwareTool = OnBoard;
 using HardwareExamples = OnBoard;
 
@@ -57,6 +62,15 @@ TEST_F(HardwareTool, InfoReadallAndPin) {
   EXPECT_EQ(pin.status, cli::kOk) << pin.err;
   EXPECT_EQ(pin.out, "H\nL\n");
   EXPECT_EQ(gpio_get_FSEL(17), 0);
+}
+
+// The program itself: its start on this board writes nothing on standard error (a Pi 2
+// without SPI enabled has no spidev nodes, which is not a failure).
+TEST_F(HardwareTool, ProgramPrintsTheBoardQuietly) {
+  auto info = run_program({PINWORK_TOOL, "info"});
+  EXPECT_TRUE(exited_with(info, 0)) << info.status << info.err;
+  EXPECT_NE(info.out.find("rpi HW   : BCM2709"), std::string::npos) << info.out;
+  EXPECT_EQ(info.err, "");
 }
 
 TEST_F(HardwareTool, WatchPrintsEachEdge) {
@@ -100,10 +114,6 @@ TEST_F(HardwareTool, IntTestCountsEdgesUntilStopped) {
   EXPECT_EQ(status, cli::kOk);
   EXPECT_NE(out.text().find("INT main start on GPIO20 loops: 30\n"), std::string::npos);
   EXPECT_NE(out.text().find("INT main end   on GPIO20\n"), std::string::npos);
-}
-
-bool exited_with(const testing::ChildResult& run, int status) {
-  return WIFEXITED(run.status) && WEXITSTATUS(run.status) == status;
 }
 
 TEST_F(HardwareExamples, EachPrintsWhatItPromises) {
