@@ -20,7 +20,7 @@ using irqtest::eventually;
 
 constexpr int32_t kEdgePin = 20;
 
-// Drives rising edges on the pin every 50 ms while it lives.
+// Drives a rising edge on the pin about every 50 ms while it lives.
 class EdgeDriver {
  public:
   EdgeDriver() : thread_([this] {

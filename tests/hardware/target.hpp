@@ -29,8 +29,8 @@ namespace pinwork::hardware {
 // dynamically). The simulated board is given the same, so both name the same files.
 inline constexpr int32_t kEmulatedChipBase = 1994;
 
-// Every test starts from the library's start on the board in hand; on the simulated
-// board that is a fresh Pi 2 whose sysfs numbers pins like the emulated kernel.
+// On the simulated board every test starts on a fresh Pi 2 whose sysfs numbers pins like
+// the emulated kernel; the emulated board is taken as it is.
 class OnBoard : public ::testing::Test {
  protected:
   void SetUp() override {
