@@ -76,6 +76,11 @@ int32_t map_gpio_from_gpiomem() {
 }  // namespace
 
 int32_t rpi_mmap_init() {
+  // The Pi 5 family has its GPIO in the I/O chip: no page of the SoC is the GPIO block.
+  if (core::board_soc() == core::Soc::bcm2712) {
+    LOG_Line(Log_ERROR, core::unsupported_board_line());
+    return -1;
+  }
   int32_t result = -1;
   int mapping_errno = 0;
   if (target_is_arm() && !gpio_area()) {

@@ -116,8 +116,11 @@ TEST_F(TodaysBoards, Pi5IsRefusedWithItsOwnLineAndNeverMapped) {
   EXPECT_EQ(rpi_soc(), "BCM2712");
   EXPECT_EQ(rpi_model(), "Raspberry Pi 5 Model B Rev 1.0");
   ::testing::internal::CaptureStderr();
+  EXPECT_EQ(rpi_mmap_init(), -1);
   EXPECT_FALSE(valid_gpio_regidx(0));
-  ::testing::internal::GetCapturedStderr();
+  const std::string direct = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(direct.find("ERR pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet\n"), std::string::npos)
+      << direct;
   // A Hardware line of the 2015 chips does not make it drivable either.
   sim::BoardFiles files = files_of("pi5");
   files.cpuinfo += "Hardware\t: BCM2709\n";

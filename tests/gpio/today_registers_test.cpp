@@ -127,6 +127,23 @@ TEST_F(TodaysRegisters, WithoutRootTheGpioPageComesFromGpiomem) {
   EXPECT_EQ(log_texts(neither.err), expected);
 }
 
+TEST_F(TodaysRegisters, LedTestsSayWhenTheLedIsBehindTheExpander) {
+  ASSERT_TRUE(sim::restart("pi3b"));
+  ASSERT_EQ(rpi_status_led(), -1);
+  const auto words = sim::register_word(sim::Area::gpio, 0);
+  const auto out = capture([] {
+    GPIO_PIN_TOGGLE_TEST();
+    GPIO_Toggle_Test_LED();
+    LED_Status(true);
+  });
+  EXPECT_EQ(out.out,
+            "GPIO_PIN_TOGGLE_TEST: this board's status LED is not on a GPIO of the SoC\n"
+            "GPIO_Toggle_Test_LED: this board's status LED is not on a GPIO of the SoC\n");
+  EXPECT_EQ(out.err, "");
+  EXPECT_EQ(sim::register_word(sim::Area::gpio, 0), words);
+  EXPECT_TRUE(sim::edges().empty());
+}
+
 TEST_F(TodaysRegisters, SysfsChipFoundByItsLabelBesideTheExpander) {
   const std::pair<const char*, const char*> boards[] = {
       {"pi3b", "/sys/class/gpio/export 478"},   // pinctrl-bcm2835 at 458, expander at 450

@@ -107,7 +107,7 @@ int run_blink(const BlinkArgs& args) {
   if (!registers_mapped()) return kFailed;
   const int32_t led = rpi_status_led();
   if (led < 0) {
-    std::cerr << "this board's status LED is not on a GPIO of the SoC\n";
+    std::cerr << "pinwork blink: this board's status LED is not on a GPIO of the SoC\n";
     return kFailed;
   }
   gpio_set_OUTPUT(led);
