@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build demo docs deb check check-normal check-asan check-tsan check-armhf check-pi check-fuzz fuzz clean
+.PHONY: all deps build demo docs deb check check-normal check-asan check-tsan check-armhf check-arm64 check-pi check-fuzz fuzz clean
 # The suites share the machine's cores; one at a time.
 .NOTPARALLEL:
 
@@ -26,7 +26,7 @@ docs: build
 deb: build
 	cd build && cpack -G DEB
 
-check: deps check-normal check-asan check-tsan check-armhf check-pi check-fuzz
+check: deps check-normal check-asan check-tsan check-armhf check-arm64 check-pi check-fuzz
 
 check-normal:
 	scripts/run-suite build
@@ -45,6 +45,10 @@ ARMHF_EXCLUDE := ^(docs_reference|install_consumer|CliStop\.SecondSignalEndsTheP
 check-armhf:
 	SUITE_EXCLUDE='$(ARMHF_EXCLUDE)' scripts/run-suite build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake
 
+# The same for the 64-bit boards, under qemu-aarch64.
+check-arm64:
+	SUITE_EXCLUDE='$(ARMHF_EXCLUDE)' scripts/run-suite build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-arm64.cmake
+
 # The tests labelled `hardware` on an emulated Pi 2 B (QEMU raspi2b, Debian's armhf
 # kernel), as root without a simulated board, from the cross build check-armhf makes.
 check-pi:
@@ -57,4 +61,4 @@ fuzz: deps
 	scripts/run-fuzz 60
 
 clean:
-	rm -rf build build-asan build-tsan build-armhf build-fuzz
+	rm -rf build build-asan build-tsan build-armhf build-arm64 build-fuzz

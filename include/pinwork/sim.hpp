@@ -4,6 +4,7 @@
 // seam, chosen at start with PINWORK_SIM=<board> or switched at run time from here.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,25 @@ struct BoardFiles {
   std::string min_freq;
   std::string cur_freq;
   std::string max_freq;
+  /// Files below /proc/device-tree/ by their path there ("model", "soc/ranges"), byte for byte.
+  std::map<std::string, std::string> device_tree;
+  /// The physical page the peripherals start at; 0 takes it from the Hardware line
+  /// (0x3F000 for BCM2709, else 0x20000), as the 2015 kernels named the chips.
+  uint32_t peripheral_page = 0;
+  /// A BCM2711: pulls through GPIO_PUP_PDN_CNTRL_REG0..3 instead of the GPPUD sequence.
+  bool bcm2711 = false;
+  /// The SoC's gpiochip in the sysfs GPIO tree: its first number and its label.
+  int32_t gpiochip_base = 0;
+  std::string gpiochip_label = "pinctrl-bcm2835";
+  /// The firmware's 8-line GPIO expander chip at this first number (negative: none).
+  int32_t expander_base = -1;
 };
 
 /// True while a simulated board stands in for the hardware.
 PINWORK_API bool active();
-/// Names accepted by PINWORK_SIM and restart(): pi2b, pi1b, pi1b-rev1, pi1bplus, cm1, pizero, bcm2835.
+/// Names accepted by PINWORK_SIM and restart(): pi2b, pi1b, pi1b-rev1, pi1bplus, cm1, pizero,
+/// bcm2835 (no Raspberry Pi revision or model), and today's pi3b, pi3bplus, pi4b, zero2w,
+/// pi2b-current and pi5.
 PINWORK_API std::vector<std::string> board_names();
 /// The files of a named board, or of "custom:HARDWARE:REVISION"; false for an unknown name.
 PINWORK_API bool board_files(const std::string& name, BoardFiles& files);
@@ -57,7 +72,8 @@ PINWORK_API void release_input(unsigned gpio);
 PINWORK_API bool pin_level(unsigned gpio);
 /// The function-select code of a GPIO: 0 input, 1 output, 4 ALT0 ... 2 ALT5.
 PINWORK_API uint32_t pin_function(unsigned gpio);
-/// The pull resistor the GPPUD/GPPUDCLK sequence latched: 0 none, 1 down, 2 up.
+/// The pull resistor the GPPUD/GPPUDCLK sequence (on BCM2711 the pull registers) set:
+/// 0 none, 1 down, 2 up.
 PINWORK_API uint32_t pin_pull(unsigned gpio);
 /// A word of a register page as the library would read it (0 without a board).
 PINWORK_API uint32_t register_word(Area area, uint32_t index);
@@ -76,6 +92,9 @@ PINWORK_API void clear_edges();
 PINWORK_API void fail_mapping(Area area, bool fail);
 /// Makes /dev/mem missing (or present again); stays on across restarts.
 PINWORK_API void fail_dev_mem(bool fail);
+/// Makes opening /dev/mem fail with EACCES, as for a user who is not root, while
+/// /dev/gpiomem (GPIO page only, at offset 0) still opens; stays on across restarts.
+PINWORK_API void refuse_dev_mem(bool refuse);
 /// Makes every later write of the PWM clock's control word leave its busy bit set, as a
 /// clock that never settles (or lets the bit follow the enable bit again); stays on
 /// across restarts.

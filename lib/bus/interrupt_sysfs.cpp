@@ -22,8 +22,10 @@ int32_t sysfs_gpio_base() {
     const std::string chip = std::string(kGpioRoot) + "/" + name;
     std::string label, base_text;
     if (!os::read_file(chip + "/label", label)) continue;
-    // Older kernels named the controller after the BCM2708 platform.
-    if (label.find("bcm2835") == std::string::npos && label.find("bcm2708") == std::string::npos)
+    // The SoC's own chip, not the firmware's expander beside it; older kernels named the
+    // controller after the BCM2708 platform, BCM2711 boards after their chip.
+    if (label.find("bcm2835") == std::string::npos && label.find("bcm2708") == std::string::npos &&
+        label.find("bcm2711") == std::string::npos)
       continue;
     int32_t base;
     if (os::read_file(chip + "/base", base_text) && !base_text.empty() &&

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "core/board_soc.hpp"
 #include "core/shell_lines.hpp"
 #include "platform/os.hpp"
 #include "platform/sim/board.hpp"
@@ -16,7 +17,11 @@ struct BoardIdentity {
   uint8_t hdrrev = 0;
   uint8_t i2c_bus = 0;
   uint8_t hdrpins = 40;
-  uint8_t status_led = 0;
+  int32_t status_led = 0;
+  // Filled when a revision code or the device tree named the board.
+  core::BoardModel model;
+  std::string model_name;   // the device tree's model
+  uint32_t ranges_page = 0;  // the soc node's bus address, 0 when not read
 };
 
 // Never destroyed: the exit procedure asks for the board at process end.
@@ -29,20 +34,67 @@ struct RevisionRow {
   uint32_t first, last;
   const char* text;
   uint8_t revnum, i2c_bus, hdrrev, status_led, hdrpins;
+  uint32_t memory_mb;
 };
 
 constexpr RevisionRow kRevisionTable[] = {
-    {0x0, 0x3, "rev1;256MB;B", 1, 0, 1, 16, 26},
-    {0x4, 0x6, "rev2;256MB;B", 2, 1, 2, 16, 26},
-    {0x7, 0x9, "rev2;256MB;A", 2, 1, 2, 16, 26},
-    {0xD, 0xF, "rev2;512MB;B", 2, 1, 2, 16, 26},
-    {0x10, 0x10, "rev1;512MB;B+", 1, 0, 2, 47, 40},
-    {0x11, 0x11, "rev1;512MB;CM", 1, 0, 2, 47, 0},
-    {0x12, 0x12, "rev1;256MB;A+", 1, 0, 2, 47, 40},
-    {0x100092, 0x100092, "rev1;512MB;Z", 1, 0, 2, 47, 40},
-    {0x201041, 0x201041, "rev3;1GB;PI2B", 3, 1, 2, 47, 40},
-    {0x221041, 0x221041, "rev3;1GB;PI2B", 3, 1, 2, 47, 40},
+    {0x0, 0x3, "rev1;256MB;B", 1, 0, 1, 16, 26, 256},
+    {0x4, 0x6, "rev2;256MB;B", 2, 1, 2, 16, 26, 256},
+    {0x7, 0x9, "rev2;256MB;A", 2, 1, 2, 16, 26, 256},
+    {0xD, 0xF, "rev2;512MB;B", 2, 1, 2, 16, 26, 512},
+    {0x10, 0x10, "rev1;512MB;B+", 1, 0, 2, 47, 40, 512},
+    {0x11, 0x11, "rev1;512MB;CM", 1, 0, 2, 47, 0, 512},
+    {0x12, 0x12, "rev1;256MB;A+", 1, 0, 2, 47, 40, 256},
+    {0x100092, 0x100092, "rev1;512MB;Z", 1, 0, 2, 47, 40, 512},
+    {0x201041, 0x201041, "rev3;1GB;PI2B", 3, 1, 2, 47, 40, 1024},
+    {0x221041, 0x221041, "rev3;1GB;PI2B", 3, 1, 2, 47, 40, 1024},
 };
+
+constexpr const char* kDeviceTree = "/proc/device-tree/";
+
+// A device-tree property's bytes, empty when it cannot be read.
+std::string property(const std::string& name) {
+  std::string bytes;
+  return os::read_file(kDeviceTree + name, bytes) ? bytes : std::string();
+}
+
+// A cell count of the tree (#address-cells), or fallback when it is missing or odd.
+uint32_t cell_count(const std::string& name, uint32_t fallback) {
+  uint32_t cells = 0;
+  return core::read_cell(property(name), cells) && (cells == 1 || cells == 2) ? cells : fallback;
+}
+
+// The board revision code a current kernel keeps in the device tree, 0 when there is none.
+uint32_t device_tree_revision() {
+  uint32_t code = 0;
+  return core::read_cell(property("system/linux,revision"), code) ? code : 0;
+}
+
+// The kernel writes the code with at least four lower-case digits.
+std::string code_text(uint32_t code) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (; code != 0 || text.size() < 4; code >>= 4) text.insert(text.begin(), kDigits[code & 0xF]);
+  return text;
+}
+
+void apply_model(BoardIdentity& board, const core::BoardModel& model) {
+  board.model = model;
+  board.hdrrev = model.hdrrev;
+  board.hdrpins = model.hdrpins;
+  board.status_led = model.status_led;
+}
+
+// A row of the table also names a processor: the code's field on new-style codes, the
+// first chip on the old ones. Code 0 is what a kernel writes when it knows no board.
+void identify_row(BoardIdentity& board, const RevisionRow& row, uint32_t code) {
+  if (code == 0) return;
+  if (!core::decode_revision(code, board.model)) {
+    board.model.soc = core::Soc::bcm2835;
+    board.model.type = Select_Item(row.text, ";", "", 3);
+  }
+  board.model.memory_mb = row.memory_mb;
+}
 
 // The first line of a kernel file, or empty when it cannot be read.
 std::string first_line(const std::string& path) {
@@ -61,6 +113,28 @@ std::string lookup(const StringList& lines, const std::string& key) {
     return start < line.size() ? line.substr(start) : "";
   }
   return "";
+}
+
+void read_device_tree(BoardIdentity& board) {
+  core::read_string_property(property("model"), board.model_name);
+  uint32_t page = 0;
+  if (core::ranges_base_page(property("soc/ranges"), cell_count("soc/#address-cells", 1),
+                             cell_count("#address-cells", 1), page))
+    board.ranges_page = page;
+}
+
+bool is_arm_build() {
+#if defined(__arm__) || defined(__aarch64__)
+  return true;
+#else
+  // A simulated board answers as its own ARM processor.
+  return sim::active();
+#endif
+}
+
+bool drivable_soc(core::Soc soc) {
+  return soc == core::Soc::bcm2835 || soc == core::Soc::bcm2836 || soc == core::Soc::bcm2837 ||
+         soc == core::Soc::bcm2711;
 }
 
 }  // namespace
@@ -87,11 +161,25 @@ void Get_CPU_INFO_Init() {
   board.status_led = 47;
   board.revnum = 0;
   board.hdrrev = 0;
+  read_device_tree(board);
 
   // All 32 bits are read: the flag bits above bit 23 (bit 31 included) must not turn
   // a known board into code 0.
   uint32_t code = 0;
   if (!Str2UNum("$" + board.revision, code)) code = 0;
+  std::string text = board.revision;
+  if (code == 0) {
+    // 64-bit and mainline kernels write no code (or 0000): the device tree may hold it,
+    // or name the board by its compatible list.
+    code = device_tree_revision();
+    if (code != 0) {
+      text = code_text(code);
+      board.revision = text;
+    } else if (core::BoardModel model; core::board_from_compatible(property("compatible"), model)) {
+      apply_model(board, model);
+      return;
+    }
+  }
   const uint32_t selector = code & 0x7FFFFF;
   for (const auto& row : kRevisionTable) {
     if (selector < row.first || selector > row.last) continue;
@@ -100,10 +188,17 @@ void Get_CPU_INFO_Init() {
     board.hdrrev = row.hdrrev;
     board.status_led = row.status_led;
     board.hdrpins = row.hdrpins;
-    board.revision = std::string(row.text) + ";" + board.revision + ";" + UNum2Str(row.hdrpins);
+    board.revision = std::string(row.text) + ";" + text + ";" + UNum2Str(row.hdrpins);
+    identify_row(board, row, code);
     return;
   }
-  LOG_Line(Log_ERROR, "Get_CPU_INFO_Init: (0x" + Num2Hex(code, 8) + ") unknown rev:" + board.revision +
+  if (core::BoardModel model; core::decode_revision(code, model)) {
+    apply_model(board, model);
+    board.revnum = model.revision;
+    board.revision = core::composed_revision(model, text);
+    return;
+  }
+  LOG_Line(Log_ERROR, "Get_CPU_INFO_Init: (0x" + Num2Hex(code, 8) + ") unknown rev:" + text +
                           ": RPI not supported");
 }
 
@@ -111,20 +206,27 @@ int32_t board_query(int32_t selector) {
   switch (selector) {
     case 1:
     case 2: return 4096;
-    case 3: return Upper(identity().hardware) == "BCM2709" ? 0x3F000 : 0x20000;
+    case 3: {
+      const BoardIdentity& board = identity();
+      // The 2015 kernels' chip names keep their own answer; current kernels name BCM2835
+      // on every model, so the device tree or the identified processor decides there.
+      const std::string hardware = Upper(board.hardware);
+      if (board.ranges_page != 0) return static_cast<int32_t>(board.ranges_page);
+      if (hardware == "BCM2708") return 0x20000;
+      if (hardware == "BCM2709") return 0x3F000;
+      if (uint32_t page = core::soc_base_page(board.model.soc)) return static_cast<int32_t>(page);
+      return 0x20000;
+    }
     case 4:
     case 6:
     case 8: return 1;
-    case 5:
-#if defined(__arm__)
-      return 1;
-#else
-      // A simulated board answers as its own ARM processor.
-      return sim::active() ? 1 : 0;
-#endif
+    case 5: return is_arm_build() ? 1 : 0;
     case 7: {
-      const std::string soc = Upper(identity().hardware);
-      return board_query(5) == 1 && (soc == "BCM2708" || soc == "BCM2709") ? 1 : 0;
+      // The Pi 5 family's GPIO sits in its I/O chip, whatever the Hardware line says.
+      const core::Soc soc = identity().model.soc;
+      if (!is_arm_build() || soc == core::Soc::bcm2712) return 0;
+      const std::string hardware = Upper(identity().hardware);
+      return hardware == "BCM2708" || hardware == "BCM2709" || drivable_soc(soc) ? 1 : 0;
     }
     default: return 0;
   }
@@ -152,7 +254,16 @@ std::string rpi_freq() {
 uint8_t rpi_revnum() { return identity().revnum; }
 uint8_t rpi_hdrrev() { return identity().hdrrev; }
 uint8_t rpi_hdrpins() { return identity().hdrpins; }
-uint8_t rpi_status_led() { return identity().status_led; }
+int32_t rpi_status_led() { return identity().status_led; }
+
+std::string rpi_model() {
+  const BoardIdentity& board = identity();
+  if (!board.model_name.empty()) return board.model_name;
+  return board.model.type.empty() ? "" : "Raspberry Pi " + board.model.type;
+}
+
+std::string rpi_soc() { return core::soc_name(identity().model.soc); }
+uint32_t rpi_memory_mb() { return identity().model.memory_mb; }
 
 uint8_t rpi_i2c_bus(uint8_t bus) {
   const uint8_t bus1 = identity().i2c_bus;
@@ -163,5 +274,18 @@ void rpi_show_info() {
   ShowStringList({"rpi Snr  : " + rpi_snr(), "rpi HW   : " + rpi_hw(), "rpi proc : " + rpi_proc(),
                   "rpi rev  : " + rpi_rev(), "rpi mips : " + rpi_mips(), "rpi Freq : " + rpi_freq()});
 }
+
+namespace core {
+
+Soc board_soc() { return identity().model.soc; }
+
+double pwm_oscillator_hz() { return board_soc() == Soc::bcm2711 ? 54000000.0 : 19200000.0; }
+
+std::string unsupported_board_line() {
+  return board_soc() == Soc::bcm2712 ? "pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"
+                                     : "pinwork: not running on supported rpi HW";
+}
+
+}  // namespace core
 
 }  // namespace pinwork

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "core/board_soc.hpp"
 #include "core/start.hpp"
 #include "platform/sim/board.hpp"
 #include <pinwork/pinwork.hpp>
@@ -18,7 +19,7 @@ void start_steps() {
   reset_area_state();
   Get_CPU_INFO_Init();
   if (!board_supported()) {
-    LOG_Line(Log_ERROR, "pinwork: not running on supported rpi HW");
+    LOG_Line(Log_ERROR, unsupported_board_line());
     return;
   }
   compute_request_codes();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "core/board_soc.hpp"
 #include "platform/os.hpp"
 #include "platform/regs.hpp"
 #include <pinwork/pinwork.hpp>
@@ -42,6 +43,10 @@ bool accept(const std::atomic<volatile uint32_t*>& area, uint32_t idx, uint32_t 
 
 }  // namespace
 
+uint32_t gpio_last_index() {
+  return core::board_soc() == core::Soc::bcm2711 ? kGpioLastIndex2711 : kGpioLastIndex;
+}
+
 void reset_area_state() {
   g_mem_fd = -1;
   for (auto* area : kAreas) area->store(nullptr);
@@ -51,7 +56,31 @@ void reset_area_state() {
 
 using namespace gpio;
 
+namespace {
+
+// Without root, the gpio group's /dev/gpiomem still maps the GPIO page (at offset 0):
+// enough for pins, pulls and edges, not for the PWM block and its clock. On failure the
+// caller reports /dev/mem and closes the descriptor.
+int32_t map_gpio_from_gpiomem() {
+  g_mem_fd = os::open("/dev/gpiomem", O_RDWR | O_SYNC | O_CLOEXEC, 0);
+  if (g_mem_fd < 0) return -1;
+  void* words = os::map_page(g_mem_fd, 0);
+  if (words == MAP_FAILED) return -2;
+  g_gpio_map.store(static_cast<volatile uint32_t*>(words));
+  LOG_Line(Log_WARNING,
+           "rpi_mmap_init, /dev/mem not accessible: GPIO mapped from /dev/gpiomem, PWM and clock "
+           "registers need root");
+  return 0;
+}
+
+}  // namespace
+
 int32_t rpi_mmap_init() {
+  // The Pi 5 family has its GPIO in the I/O chip: no page of the SoC is the GPIO block.
+  if (core::board_soc() == core::Soc::bcm2712) {
+    LOG_Line(Log_ERROR, core::unsupported_board_line());
+    return -1;
+  }
   int32_t result = -1;
   int mapping_errno = 0;
   if (target_is_arm() && !gpio_area()) {
@@ -71,6 +100,8 @@ int32_t rpi_mmap_init() {
         }
       }
       if (all_mapped) result = 0;
+    } else if (errno == EACCES || errno == EPERM) {
+      if (map_gpio_from_gpiomem() == 0) return 0;
     }
   }
   if (result == 0) {
@@ -100,7 +131,7 @@ void rpi_mmap_close() {
 }
 
 bool valid_gpio_regidx(uint32_t idx) {
-  return accept(g_gpio_map, idx, kGpioLastIndex, "valid_gpio_regidx");
+  return accept(g_gpio_map, idx, gpio_last_index(), "valid_gpio_regidx");
 }
 
 bool valid_pwm_regidx(uint32_t idx) {

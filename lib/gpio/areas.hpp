@@ -15,13 +15,15 @@ constexpr uint32_t kPwmPageOffset = 0x20C;
 constexpr uint32_t kClkPageOffset = 0x101;
 
 constexpr uint32_t kGpioLastIndex = 41;
+// BCM2711 adds its pull registers after the 2835 layout.
+constexpr uint32_t kGpioLastIndex2711 = 60;
 constexpr uint32_t kPwmLastIndex = 9;
 constexpr uint32_t kClkLastIndex = 41;
 
 // GPIO word indexes (first word of each family).
 constexpr uint32_t GPFSEL0 = 0, GPSET0 = 7, GPCLR0 = 10, GPLEV0 = 13, GPEDS0 = 16, GPREN0 = 19,
                    GPFEN0 = 22, GPHEN0 = 25, GPLEN0 = 28, GPAREN0 = 31, GPAFEN0 = 34,
-                   GPPUD = 37, GPPUDCLK0 = 38;
+                   GPPUD = 37, GPPUDCLK0 = 38, GPIO_PUP_PDN_CNTRL_REG0 = 57;
 // PWM and clock-manager word indexes.
 constexpr uint32_t PWMCTL = 0, PWMSTA = 1, PWMDMAC = 2, PWM0RNG = 4, PWM0DAT = 5, PWM0FIF = 6,
                    PWM1RNG = 8, PWM1DAT = 9;
@@ -37,6 +39,9 @@ extern std::atomic<volatile uint32_t*> g_clk_map;
 inline volatile uint32_t* gpio_area() { return g_gpio_map.load(std::memory_order_relaxed); }
 inline volatile uint32_t* pwm_area() { return g_pwm_map.load(std::memory_order_relaxed); }
 inline volatile uint32_t* clk_area() { return g_clk_map.load(std::memory_order_relaxed); }
+
+// The last GPIO word index of the board's chip.
+uint32_t gpio_last_index();
 
 // Puts /dev/mem and the area references back to their start values (closed, unmapped).
 void reset_area_state();

@@ -1,3 +1,4 @@
+#include "core/board_soc.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/pins.hpp"
 #include <pinwork/pinwork.hpp>
@@ -107,6 +108,14 @@ void gpio_set_PULLUPORDOWN(int32_t gpio, bool enable, bool up) {
   if (!valid_pin("gpio_set_PULLUPORDOWN", gpio)) return;
   LOG_Line(LOG_DEBUG, "gpio_set_PULLUPORDOWN: GPIO" + gpio_text(gpio) + " " + Bool2Str(enable) +
                           " " + Bool2Str(up));
+  if (core::board_soc() == core::Soc::bcm2711) {
+    // BCM2711 has no GPPUD sequence: two bits per pin, 01 up, 10 down, take at once.
+    const uint32_t index = gpio::GPIO_PUP_PDN_CNTRL_REG0 + static_cast<uint32_t>(gpio) / 16;
+    const uint32_t shift = 2 * (static_cast<uint32_t>(gpio) % 16);
+    const uint32_t field = enable ? (up ? 1u : 2u) : 0u;
+    gpio_reg_write(index, (gpio_reg_read(index) & ~(3u << shift)) | field << shift, false, false);
+    return;
+  }
   uint32_t index, mask;
   gpio_reg_index(gpio::GPPUDCLK0, gpio, index, mask);
   // The pad latches the control value while its clock line is asserted; each step
@@ -146,6 +155,9 @@ bool hdrpin_read(int32_t hdrpin) {
   return gpio >= 0 && gpio_read_pin(gpio);
 }
 
-void LED_Status(bool level) { gpio_write_pin(rpi_status_led(), level); }
+void LED_Status(bool level) {
+  // Boards whose LED hangs on the firmware's expander have none the registers reach.
+  if (rpi_status_led() >= 0) gpio_write_pin(rpi_status_led(), level);
+}
 
 }  // namespace pinwork

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/board_soc.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/pwm_threads.hpp"
 #include "gpio/shared_fields.hpp"
@@ -17,7 +18,6 @@ constexpr uint32_t PWEN1 = 0x0001, MSEN1 = 0x0080, PWEN2 = 0x0100, MSEN2 = 0x800
 constexpr uint32_t kChannel1Bits = 0x000F, kChannel2Bits = 0x0F00;
 constexpr uint32_t kClockPassword = 0x5A000000;
 constexpr uint32_t kClockBusy = 0x80;
-constexpr double kOscillatorHz = 19200000.0;
 
 // Nearest integer, halves to even (the default rounding mode).
 int64_t nearest(double x) { return std::llrint(x); }
@@ -32,10 +32,19 @@ uint32_t period_us(double freq) {
 
 uint32_t clock_divisor(double freq) {
   if (freq == 0) return 32;
-  const double divisor = kOscillatorHz / freq;
+  const double divisor = core::pwm_oscillator_hz() / freq;
   if (!(divisor >= 32)) return 32;
   if (divisor > 4095) return 4095;
   return static_cast<uint32_t>(nearest(divisor));
+}
+
+// Mapped from /dev/gpiomem, only the GPIO page is there: the PWM block and its clock
+// need /dev/mem, that is root.
+bool pwm_registers_refused(const char* op, int32_t gpio) {
+  if (!gpio::gpio_area() || (gpio::pwm_area() && gpio::clk_area())) return false;
+  LOG_Line(Log_ERROR, std::string(op) + ": GPIO" + Num2Str(gpio) +
+                          " hardware PWM needs root: PWM and clock registers not mapped");
+  return true;
 }
 
 }  // namespace
@@ -83,7 +92,7 @@ void pwm_Write(GPIO_struct_t& gpio_struct, uint32_t value) {
 }
 
 void pwm_SetClock(GPIO_struct_t& gpio_struct) {
-  if (gpio_struct.Port_Dir != PWMHW) return;
+  if (gpio_struct.Port_Dir != PWMHW || pwm_registers_refused("pwm_SetClock", gpio_struct.gpio)) return;
   const uint32_t divisor = clock_divisor(gpio_struct.PWM.pwm_freq);
   const uint32_t saved_control = pwm_reg_read(gpio::PWMCTL);
   pwm_reg_write(gpio::PWMCTL, 0);
@@ -114,6 +123,7 @@ bool pwm_Setup(GPIO_struct_t& gpio_struct) {
       LOG_Line(Log_ERROR, "pwm_Setup: GPIO" + Num2Str(s.gpio) + " not supported for HW PWM");
       return false;
     }
+    if (pwm_registers_refused("pwm_Setup", s.gpio)) return false;
     s.initok = true;
     gpio_set_PINMODE(s.gpio, PWMHW);
     uint32_t control = pwm_reg_read(gpio::PWMCTL);

@@ -127,9 +127,23 @@ void GPIO_Toggle_Test(int32_t gpio, uint64_t samples) {
   print_line("End: " + local_time_text() + " (" + fixed_decimals(rate, 3) + "MHz)");
 }
 
-void GPIO_Toggle_Test_LED() { GPIO_Toggle_Test(rpi_status_led(), 100000000); }
+namespace {
+
+// The LED tests say so, instead of toggling nothing, where the LED is not on a SoC pin.
+bool status_led_missing(const std::string& test) {
+  if (rpi_status_led() >= 0) return false;
+  print_line(test + ": this board's status LED is not on a GPIO of the SoC");
+  return true;
+}
+
+}  // namespace
+
+void GPIO_Toggle_Test_LED() {
+  if (!status_led_missing("GPIO_Toggle_Test_LED")) GPIO_Toggle_Test(rpi_status_led(), 100000000);
+}
 
 void GPIO_PIN_TOGGLE_TEST() {
+  if (status_led_missing("GPIO_PIN_TOGGLE_TEST")) return;
   const std::string led = Num2Str(rpi_status_led());
   print_line("Start of GPIO_PIN_TOGGLE_TEST (Let the Status-LED blink " + std::string("10") + " times)");
   print_line("Set GPIO" + led + " to OUTPUT");

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdlib>
 
+#include "core/board_soc.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/print.hpp"
 #include "gpio/shared_fields.hpp"
@@ -59,6 +61,13 @@ std::string gpio_reg_name(uint32_t idx) {
                                {22, 2, "GPFEN"}, {25, 2, "GPHEN"},  {28, 2, "GPLEN"},
                                {31, 2, "GPAREN"}, {34, 2, "GPAFEN"}, {37, 1, "GPPUD"},
                                {38, 2, "GPPUDCLK"}};
+  constexpr Group kPulls2711 = {57, 4, "GPIO_PUP_PDN_CNTRL_REG"};
+  if (core::board_soc() == core::Soc::bcm2711) {
+    // BCM2711 has its pull registers in place of the GPPUD sequence.
+    if (idx >= kPulls2711.first && idx < kPulls2711.first + kPulls2711.count)
+      return kPulls2711.name + UNum2Str(idx - kPulls2711.first);
+    if (idx >= gpio::GPPUD && idx <= gpio::GPPUDCLK0 + 1) return "Reg[" + UNum2Str(idx) + "]";
+  }
   for (const Group& group : kGroups)
     if (idx >= group.first && idx < group.first + group.count)
       return group.name + UNum2Str(idx - group.first);
@@ -66,7 +75,10 @@ std::string gpio_reg_name(uint32_t idx) {
 }
 
 std::string gpio_reg_line(uint32_t idx, uint32_t value) {
-  std::string line = FixWidth(gpio_reg_name(idx), 9, false) + ": " + bit_string(value) + " ";
+  const std::string name = gpio_reg_name(idx);
+  // The long BCM2711 names stay whole rather than cut to the column.
+  std::string line = FixWidth(name, static_cast<uint16_t>(std::max<size_t>(9, name.size())), false) +
+                     ": " + bit_string(value) + " ";
   if (idx > 5) return line + "0x" + Num2Hex(value, 8);
   for (int32_t n = static_cast<int32_t>(idx) * 10 + 9; n >= static_cast<int32_t>(idx) * 10; --n)
     line += "P" + Num2Dec2(static_cast<uint16_t>(n)) + ":" + gpio_mode_text(n, gpio_get_FSEL(n), false) + " ";
@@ -97,6 +109,9 @@ void GPIO_show_regs() {
   show_area("GPIOBase : ", gpio::kGpioPageOffset, " GPIO-Map-ptr:  0x", gpio::gpio_area());
   for (uint32_t idx = 0; idx <= gpio::kGpioLastIndex; ++idx)
     print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
+  if (gpio::gpio_last_index() > gpio::kGpioLastIndex)
+    for (uint32_t idx = gpio::GPIO_PUP_PDN_CNTRL_REG0; idx <= gpio::gpio_last_index(); ++idx)
+      print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
 }
 
 void pwm_show_regs() {

@@ -137,7 +137,7 @@ int poll(struct pollfd* fds, nfds_t nfds, int timeout_ms) {
 void* map_page(int fd, uint32_t page) {
   if (auto file = board_file(fd)) {
     sim::Board* board = sim::current();
-    sim::RegisterBlock* block = board ? board->block_at_page(page) : nullptr;
+    sim::RegisterBlock* block = board ? board->block_for_mapping(file->path, page) : nullptr;
     if (!file->node || !block || !block->mappable()) {
       errno = EINVAL;
       return MAP_FAILED;

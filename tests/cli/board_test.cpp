@@ -22,10 +22,33 @@ TEST(CliBoard, PrintoutsOnTheSimulatedBoard) {
 
   auto info = run_cli({"info"});
   EXPECT_EQ(info.status, cli::kOk);
-  EXPECT_EQ(info.out.rfind("rpi Snr  : ", 0), 0u);
+  EXPECT_EQ(info.out.rfind("Board    : Raspberry Pi 2B\nProcessor: BCM2836\nMemory   : 1 GB\n"
+                           "Base     : 0x3F000000\nrpi Snr  : ",
+                           0),
+            0u);
   EXPECT_NE(info.out.find(regs.out.substr(0, regs.out.find('\n'))), std::string::npos);
   EXPECT_NE(info.out.find(lines[0]), std::string::npos);
   EXPECT_EQ(info.err + readall.err + regs.err, "");
+}
+
+TEST(CliBoard, InfoOnTodaysBoards) {
+  const std::pair<const char*, const char*> boards[] = {
+      {"pi4b", "Board    : Raspberry Pi 4 Model B Rev 1.4\nProcessor: BCM2711\nMemory   : 4 GB\n"
+               "Base     : 0xFE000000\n"},
+      {"zero2w", "Board    : Raspberry Pi Zero 2 W Rev 1.0\nProcessor: BCM2837\nMemory   : 512 MB\n"
+                 "Base     : 0x3F000000\n"},
+  };
+  for (const auto& [name, head] : boards) {
+    SCOPED_TRACE(name);
+    auto info = run_cli({"--sim", name, "info"});
+    EXPECT_EQ(info.status, cli::kOk);
+    EXPECT_EQ(info.out.rfind(head, 0), 0u) << info.out;
+  }
+  auto refused = run_cli({"--sim", "pi5", "info"});
+  EXPECT_EQ(refused.status, cli::kFailed);
+  EXPECT_NE(refused.err.find("pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"), std::string::npos)
+      << refused.err;
+  sim::restart("pi2b");
 }
 
 TEST(CliBoard, ListingShowsWhatThePinActionsDid) {

@@ -50,6 +50,13 @@ TEST_F(CliPwm, BlinkSwitchesTheStatusLed) {
   EXPECT_FALSE(sim::pin_level(47));
 }
 
+TEST_F(CliPwm, BlinkRefusesWhereTheLedIsBehindTheExpander) {
+  auto result = run_cli({"--sim", "pi3b", "blink", "--times", "3", "--period", "4"});
+  EXPECT_EQ(result.status, cli::kFailed);
+  EXPECT_EQ(result.err, "pinwork blink: this board's status LED is not on a GPIO of the SoC\n");
+  EXPECT_TRUE(sim::edges().empty());
+}
+
 TEST_F(CliPwm, RefusalsAndUsageErrors) {
   auto no_hw = run_cli({"pwm", "17", "--hw"});
   EXPECT_EQ(no_hw.status, cli::kFailed);

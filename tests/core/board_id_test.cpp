@@ -78,7 +78,9 @@ TEST_F(BoardId, EveryRowOfTheRevisionTable) {
 TEST_F(BoardId, UnknownCodesAreLoggedAndKeepDefaults) {
   const std::pair<const char*, const char*> codes[] = {
       {"000a", "0000000A"}, {"000b", "0000000B"}, {"000C", "0000000C"}, {"0013", "00000013"},
-      {"a02082", "00A02082"}, {"a01040", "00A01040"}, {"8000000b", "8000000B"}, {"100093", "00100093"},
+      {"8000000b", "8000000B"}, {"100093", "00100093"},
+      // bit 23 with a type or processor no board has
+      {"a020f2", "00A020F2"}, {"a05082", "00A05082"}, {"a01161", "00A01161"},
   };
   for (const auto& [revision, hex] : codes) {
     SCOPED_TRACE(revision);
@@ -112,11 +114,17 @@ TEST_F(BoardId, NamedBoards) {
       {"pi1bplus", "BCM2708", "rev1;512MB;B+;0010;40", true, 0x20000},
       {"cm1", "BCM2708", "rev1;512MB;CM;0011;0", true, 0x20000},
       {"pizero", "BCM2708", "rev1;512MB;Z;900092;40", true, 0x20000},
-      {"bcm2835", "BCM2835", "rev3;1GB;PI2B;a01041;40", false, 0x20000},
+      {"bcm2835", "BCM2835", "rev1;256MB;B;0000;26", false, 0x20000},
       {"custom:bcm2709:a21041", "bcm2709", "rev3;1GB;PI2B;a21041;40", true, 0x3F000},
+      {"pi3b", "", "rev2;1GB;3B;a02082;40", true, 0x3F000},
+      {"pi3bplus", "BCM2835", "rev3;1GB;3B+;a020d3;40", true, 0x3F000},
+      {"pi4b", "", "rev4;4GB;4B;c03114;40", true, 0xFE000},
+      {"zero2w", "", "rev0;512MB;Zero 2 W;902120;40", true, 0x3F000},
+      {"pi2b-current", "BCM2835", "rev3;1GB;PI2B;a01041;40", true, 0x3F000},
+      {"pi5", "", "rev0;8GB;5;d04170;40", false, 0x20000},
   };
   std::vector<std::string> names = sim::board_names();
-  EXPECT_EQ(names.size(), 7u);
+  EXPECT_EQ(names.size(), 13u);
   for (const auto& b : boards) {
     SCOPED_TRACE(b.name);
     names.erase(std::remove(names.begin(), names.end(), b.name), names.end());
@@ -131,7 +139,7 @@ TEST_F(BoardId, NamedBoards) {
   EXPECT_TRUE(names.empty()) << "untested board " << names.front();
   sim::BoardFiles files;
   EXPECT_FALSE(sim::board_files("custom:BCM2709", files));
-  EXPECT_FALSE(sim::board_files("pi3b", files));
+  EXPECT_FALSE(sim::board_files("pi6", files));
 }
 
 TEST_F(BoardId, QueriesAndTextsOfAPi1) {

@@ -250,6 +250,8 @@ TEST_F(RegisterAreas, EveryOperationOnUnmappedAreasGivesItsMessagesOnly) {
     const char* name;
     std::function<void()> call;
     Texts messages;
+    // For messages that name a board's own pin, asked once the board is there.
+    std::function<Texts()> board_messages = nullptr;
   };
   const Op ops[] = {
       {"gpio_reg_read", [] { EXPECT_EQ(gpio_reg_read(13), 0u); }, {gpio(13)}},
@@ -275,7 +277,8 @@ TEST_F(RegisterAreas, EveryOperationOnUnmappedAreasGivesItsMessagesOnly) {
       {"gpio_set_edge_falling", [] { gpio_set_edge_falling(17, false); }, {gpio(22)}},
       {"hdrpin_write", [] { hdrpin_write(11, false); }, {gpio(10)}},
       {"hdrpin_read", [] { EXPECT_FALSE(hdrpin_read(11)); }, {gpio(13)}},
-      {"LED_Status", [] { LED_Status(true); }, {gpio(8)}},  // status LED GPIO 47
+      {"LED_Status", [] { LED_Status(true); }, {},
+       [gpio] { return Texts{gpio(7 + rpi_status_led() / 32)}; }},  // GPSET word of the LED
       {"GPIO_Setup",
        [] {
          GPIO_struct_t s;
@@ -301,7 +304,7 @@ TEST_F(RegisterAreas, EveryOperationOnUnmappedAreasGivesItsMessagesOnly) {
     sim::clear_edges();
     for (const Op& op : ops) {
       auto output = capture(op.call);
-      EXPECT_EQ(log_texts(output.err), op.messages) << op.name;
+      EXPECT_EQ(log_texts(output.err), op.board_messages ? op.board_messages() : op.messages) << op.name;
       EXPECT_EQ(output.out, "") << op.name;
     }
     EXPECT_EQ(all_words(), words);

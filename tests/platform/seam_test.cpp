@@ -69,7 +69,7 @@ TEST_F(Seam, HostAndBoardTakeTurns) {
   sim::restart_host();
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(sim::active());
-#if !defined(__arm__)
+#if !defined(__arm__) && !defined(__aarch64__)
   EXPECT_FALSE(target_is_arm());
   EXPECT_FALSE(board_supported());
   EXPECT_TRUE(std::regex_match(err, std::regex(kStamp + " ERR pinwork: not running on supported rpi HW\n")))

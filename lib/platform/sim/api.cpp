@@ -5,6 +5,7 @@
 #include "core/start.hpp"
 #include <pinwork/pinwork.hpp>
 #include "platform/sim/board.hpp"
+#include "platform/sim/today_boards.hpp"
 
 namespace pinwork::sim {
 
@@ -83,24 +84,40 @@ std::string with_soc(std::string text, const std::string& hardware, const std::s
   return text;
 }
 
+BoardFiles cpuinfo_files(std::string cpuinfo, const char* min, const char* cur, const char* max) {
+  BoardFiles files;
+  files.cpuinfo = std::move(cpuinfo);
+  files.min_freq = min;
+  files.cur_freq = cur;
+  files.max_freq = max;
+  return files;
+}
+
 BoardFiles pi2_files(const std::string& hardware, const std::string& revision) {
-  return {with_soc(kCpuinfoPi2, hardware, revision), true, "600000", "900000", "900000"};
+  return cpuinfo_files(with_soc(kCpuinfoPi2, hardware, revision), "600000", "900000", "900000");
 }
 
 BoardFiles pi1_files(const std::string& hardware, const std::string& revision) {
-  return {with_soc(kCpuinfoPi1, hardware, revision), true, "700000", "700000", "700000"};
+  return cpuinfo_files(with_soc(kCpuinfoPi1, hardware, revision), "700000", "700000", "700000");
 }
 
-const std::map<std::string, BoardFiles>& named_boards() {
-  static const auto* boards = new std::map<std::string, BoardFiles>{
+std::map<std::string, BoardFiles>* make_named_boards() {
+  auto* boards = new std::map<std::string, BoardFiles>{
       {"pi2b", pi2_files("BCM2709", "a01041")},
       {"pi1b", pi1_files("BCM2708", "000e")},
       {"pi1b-rev1", pi1_files("BCM2708", "0002")},
       {"pi1bplus", pi1_files("BCM2708", "0010")},
       {"cm1", pi1_files("BCM2708", "0011")},
       {"pizero", pi1_files("BCM2708", "900092")},
-      {"bcm2835", pi2_files("BCM2835", "a01041")},
+      // A machine with a BCM2835 Hardware line and nothing that names a Raspberry Pi.
+      {"bcm2835", pi2_files("BCM2835", "0000")},
   };
+  add_today_boards(*boards);
+  return boards;
+}
+
+const std::map<std::string, BoardFiles>& named_boards() {
+  static const auto* boards = make_named_boards();
   return *boards;
 }
 
@@ -135,7 +152,18 @@ bool board_files(const std::string& name, BoardFiles& files) {
   }
   // custom:HARDWARE:REVISION, for revision codes no named board carries.
   if (Select_Item(name, ":", "", 1) != "custom" || Item_Count(name, ":", "") != 3) return false;
-  files = pi1_files(Select_Item(name, ":", "", 2), Select_Item(name, ":", "", 3));
+  const std::string hardware = Select_Item(name, ":", "", 2);
+  const std::string revision = Select_Item(name, ":", "", 3);
+  files = pi1_files(hardware, revision);
+  // Under a current kernel's Hardware line the chip is the one the code names.
+  const std::string soc = Upper(hardware);
+  uint32_t code = 0;
+  if (soc != "BCM2708" && soc != "BCM2709" && Str2UNum("$" + revision, code) && (code >> 23 & 1)) {
+    constexpr uint32_t kPages[] = {0x20000, 0x3F000, 0x3F000, 0xFE000};
+    const uint32_t processor = code >> 12 & 0xF;
+    if (processor < std::size(kPages)) files.peripheral_page = kPages[processor];
+    files.bcm2711 = processor == 3;
+  }
   return true;
 }
 

@@ -32,6 +32,7 @@ FileTable& file_table() {
 constexpr const char* kBoardPrefixes[] = {
     "/proc/cpuinfo", "/sys/devices/system/cpu/", "/dev/mem", "/sys/class/gpio",
     "/dev/i2c-",     "/dev/spidev",              "/dev/rtc", "/dev/bus/usb/",
+    "/proc/device-tree", "/dev/gpiomem",
 };
 
 }  // namespace
@@ -54,7 +55,7 @@ ssize_t TextNode::read(OpenFile& file, void* buf, size_t count) {
   return static_cast<ssize_t>(n);
 }
 
-Board::Board(const BoardFiles& files) {
+Board::Board(const BoardFiles& files) : files_(files) {
   // procfs lets root open cpuinfo for writing; the write itself fails.
   if (files.cpuinfo_readable)
     add_node("/proc/cpuinfo", std::make_shared<TextNode>(files.cpuinfo, Access::any));
@@ -66,8 +67,24 @@ Board::Board(const BoardFiles& files) {
   for (const auto& [name, value] : freqs)
     if (!value->empty()) add_node(freq_dir + name, std::make_shared<TextNode>(*value + "\n"));
   if (!files.cpuinfo_readable) return;
-  add_node("/dev/mem", std::make_shared<Node>());
+  add_device_tree();
+  add_expander_chip();
   install_models(*this);
+}
+
+void Board::add_device_tree() {
+  for (const auto& [path, bytes] : files_.device_tree)
+    add_node("/proc/device-tree/" + path, std::make_shared<TextNode>(bytes));
+}
+
+// The firmware's expander drives the LEDs and power lines of the boards that have one; it
+// is a second gpiochip, so the SoC's chip must be told apart by its label.
+void Board::add_expander_chip() {
+  if (files_.expander_base < 0) return;
+  const std::string chip = "/sys/class/gpio/gpiochip" + std::to_string(files_.expander_base);
+  add_node(chip + "/base", std::make_shared<TextNode>(std::to_string(files_.expander_base) + "\n"));
+  add_node(chip + "/label", std::make_shared<TextNode>("raspberrypi-exp-gpio\n"));
+  add_node(chip + "/ngpio", std::make_shared<TextNode>("8\n"));
 }
 
 Board::~Board() = default;
@@ -157,6 +174,11 @@ RegisterBlock* Board::block_at_page(uint32_t physical_page) {
   std::lock_guard lock(mutex_);
   auto it = blocks_.find(physical_page);
   return it == blocks_.end() ? nullptr : it->second;
+}
+
+RegisterBlock* Board::block_for_mapping(const std::string& device, uint32_t page) {
+  if (device != "/dev/gpiomem") return block_at_page(page);
+  return page == 0 ? block_at_page(gpiomem_page_) : nullptr;
 }
 
 RegisterBlock* Board::block_containing(const volatile void* address) {

@@ -108,6 +108,11 @@ class Board {
   // Names directly below dir among the added nodes (resolved paths are not listed).
   std::vector<std::string> list(const std::string& dir);
   RegisterBlock* block_at_page(uint32_t physical_page);
+  // The block a mapping of page through device reaches: /dev/mem maps physical pages,
+  // /dev/gpiomem only the GPIO page, at offset 0.
+  RegisterBlock* block_for_mapping(const std::string& device, uint32_t page);
+  void set_gpiomem_page(uint32_t physical_page) { gpiomem_page_ = physical_page; }
+  const BoardFiles& files() const { return files_; }
   RegisterBlock* block_containing(const volatile void* address);
 
   // Models that later need the board (device models, test hooks) reach it here.
@@ -130,6 +135,11 @@ class Board {
   std::recursive_mutex& mutex() { return mutex_; }
 
  private:
+  void add_device_tree();
+  void add_expander_chip();
+
+  const BoardFiles files_;
+  uint32_t gpiomem_page_ = 0;
   std::recursive_mutex mutex_;
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::map<std::string, std::function<std::shared_ptr<Node>(const std::string&)>> resolvers_;

@@ -10,9 +10,13 @@ namespace {
 
 constexpr uint32_t GPFSEL0 = 0, GPSET0 = 7, GPCLR0 = 10, GPLEV0 = 13, GPEDS0 = 16, GPREN0 = 19,
                    GPFEN0 = 22, GPHEN0 = 25, GPLEN0 = 28, GPAREN0 = 31, GPAFEN0 = 34,
-                   GPPUD = 37, GPPUDCLK0 = 38;
+                   GPPUD = 37, GPPUDCLK0 = 38, GPIO_PUP_PDN_CNTRL_REG0 = 57;
+constexpr unsigned kPinsPerPullRegister = 16;
 constexpr uint64_t kAllPins = (uint64_t{1} << GpioBlock::kPins) - 1;
 constexpr uint32_t kPullNone = 0, kPullDown = 1, kPullUp = 2;
+// BCM2711's two-bit pull fields name the directions the other way round; 3 is reserved.
+constexpr uint32_t kField2711[] = {0, 2, 1, 0};  // pull -> field
+constexpr uint32_t kPull2711[] = {kPullNone, kPullUp, kPullDown, kPullNone};  // field -> pull
 
 int64_t monotonic_ns() {
   timespec now;
@@ -34,9 +38,10 @@ uint32_t reset_pull(unsigned gpio) {
 
 }  // namespace
 
-GpioBlock::GpioBlock() {
+GpioBlock::GpioBlock(bool bcm2711) : bcm2711_(bcm2711) {
   std::lock_guard lock(mutex_);
   for (unsigned gpio = 0; gpio < kPins; ++gpio) set_pull(gpio, reset_pull(gpio));
+  if (bcm2711_) write_pull_registers();
   settle();
   clear_edges();
 }
@@ -129,21 +134,48 @@ void GpioBlock::on_store(uint32_t index, uint32_t value) {
       events_ &= ~(uint64_t{value} << (index == GPEDS0 ? 0 : 32));
       break;
     case GPPUDCLK0:
-    case GPPUDCLK0 + 1: {
-      const unsigned n = index - GPPUDCLK0;
-      const uint32_t asserted = value & ~pudclk_[n];
-      const uint32_t control = word(GPPUD) & 3;
-      for (unsigned bit = 0; bit < 32; ++bit) {
-        const unsigned gpio = n * 32 + bit;
-        if (gpio < kPins && (asserted >> bit & 1))
-          set_pull(gpio, control == 3 ? kPullNone : control);
-      }
-      pudclk_[n] = value;
+    case GPPUDCLK0 + 1:
+      if (!bcm2711_) latch_pulls(index, value);
       break;
-    }
+    case GPIO_PUP_PDN_CNTRL_REG0:
+    case GPIO_PUP_PDN_CNTRL_REG0 + 1:
+    case GPIO_PUP_PDN_CNTRL_REG0 + 2:
+    case GPIO_PUP_PDN_CNTRL_REG0 + 3:
+      if (bcm2711_) program_pulls(index, value);
+      break;
     default: break;
   }
   settle();
+}
+
+void GpioBlock::latch_pulls(uint32_t clock_index, uint32_t value) {
+  const unsigned n = clock_index - GPPUDCLK0;
+  const uint32_t asserted = value & ~pudclk_[n];
+  const uint32_t control = word(GPPUD) & 3;
+  for (unsigned bit = 0; bit < 32; ++bit) {
+    const unsigned gpio = n * 32 + bit;
+    if (gpio < kPins && (asserted >> bit & 1)) set_pull(gpio, control == 3 ? kPullNone : control);
+  }
+  pudclk_[n] = value;
+}
+
+void GpioBlock::program_pulls(uint32_t register_index, uint32_t value) {
+  const unsigned first = (register_index - GPIO_PUP_PDN_CNTRL_REG0) * kPinsPerPullRegister;
+  for (unsigned n = 0; n < kPinsPerPullRegister && first + n < kPins; ++n)
+    set_pull(first + n, kPull2711[value >> (2 * n) & 3]);
+  write_pull_registers();
+}
+
+// The pull registers read back the pulls in force; the bits above GPIO 53 read 0.
+void GpioBlock::write_pull_registers() {
+  for (uint32_t reg = 0; reg < 4; ++reg) {
+    uint32_t word = 0;
+    for (unsigned n = 0; n < kPinsPerPullRegister; ++n) {
+      const unsigned gpio = reg * kPinsPerPullRegister + n;
+      if (gpio < kPins) word |= kField2711[pulls_[gpio]] << (2 * n);
+    }
+    put(GPIO_PUP_PDN_CNTRL_REG0 + reg, word);
+  }
 }
 
 void GpioBlock::set_input(unsigned gpio, bool level) {

@@ -20,7 +20,8 @@ class GpioBlock : public RegisterBlock {
  public:
   static constexpr unsigned kPins = 54;
 
-  GpioBlock();
+  // bcm2711: pulls through GPIO_PUP_PDN_CNTRL_REG0..3; the GPPUD sequence does nothing.
+  explicit GpioBlock(bool bcm2711 = false);
 
   void on_store(uint32_t index, uint32_t value) override;
   bool mappable() const override;
@@ -34,7 +35,8 @@ class GpioBlock : public RegisterBlock {
   uint32_t function(unsigned gpio);
   // Sets the function-select field as the kernel does when sysfs changes a direction.
   void set_function(unsigned gpio, uint32_t code);
-  // Pull resistor latched by the GPPUD/GPPUDCLK sequence: 0 none, 1 down, 2 up.
+  // Pull resistor set by the GPPUD/GPPUDCLK sequence or BCM2711's pull registers:
+  // 0 none, 1 down, 2 up.
   uint32_t pull(unsigned gpio);
 
   // Called for every level change of every pin, on the thread that caused it, with
@@ -54,11 +56,15 @@ class GpioBlock : public RegisterBlock {
   uint64_t pair(uint32_t first_index) const;
   void refresh_outputs();
   void set_pull(unsigned gpio, uint32_t pull);
+  void latch_pulls(uint32_t clock_index, uint32_t value);
+  void program_pulls(uint32_t register_index, uint32_t value);
+  void write_pull_registers();
   // Recomputes every pin's level from latch, outside drive and pull, records and
   // reports the changes, and updates GPLEV and GPEDS.
   void settle();
   void record(unsigned gpio, bool level, int64_t time_ns);
 
+  const bool bcm2711_;
   std::recursive_mutex mutex_;
   uint64_t outputs_ = 0;       // pins whose function is output
   uint64_t latch_ = 0;         // output latch written by GPSET/GPCLR

@@ -13,14 +13,23 @@ namespace {
 
 std::atomic<bool> g_mapping_fails[3] = {};
 std::atomic<bool> g_dev_mem_missing{false};
+std::atomic<bool> g_dev_mem_refused{false};
 std::atomic<bool> g_pwm_clock_stuck_busy{false};
 
 constexpr uint32_t kPageOffsets[] = {0x200, 0x20C, 0x101};
 
 int area_number(Area area) { return static_cast<int>(area); }
 
-// The peripheral base page of the board's SoC, taken from its own cpuinfo text.
+// /dev/mem: root only (crw-r----- root kmem), so a normal user's open fails.
+class DevMemNode : public Node {
+ public:
+  int opened(OpenFile&) override { return g_dev_mem_refused ? -EACCES : 0; }
+};
+
+// The peripheral base page of the board's SoC: the chip's own, or for the 2015 boards
+// taken from their cpuinfo text.
 uint32_t base_page(Board& board) {
+  if (board.files().peripheral_page != 0) return board.files().peripheral_page;
   auto node = board.find("/proc/cpuinfo");
   if (!node) return 0x20000;
   OpenFile file;
@@ -58,7 +67,7 @@ bool pwm_clock_stuck_busy() { return g_pwm_clock_stuck_busy; }
 
 void install_gpio_models(Board& board) {
   const uint32_t base = base_page(board);
-  auto gpio = std::make_shared<GpioBlock>();
+  auto gpio = std::make_shared<GpioBlock>(board.files().bcm2711);
   auto pwm = std::make_shared<PwmBlock>();
   auto clock = std::make_shared<ClockBlock>();
   RegisterBlock* blocks[] = {gpio.get(), pwm.get(), clock.get()};
@@ -67,6 +76,9 @@ void install_gpio_models(Board& board) {
   board.add_model("pwm", std::static_pointer_cast<RegisterBlock>(pwm));
   board.add_model("clock", std::static_pointer_cast<RegisterBlock>(clock));
   board.add_model("gpio_base_page", std::make_shared<uint32_t>(base));
+  board.add_node("/dev/mem", std::make_shared<DevMemNode>());
+  board.add_node("/dev/gpiomem", std::make_shared<Node>());
+  board.set_gpiomem_page(base + kPageOffsets[area_number(Area::gpio)]);
   if (dev_mem_missing()) board.set_missing("/dev/mem", true);
 }
 
@@ -132,6 +144,8 @@ void fail_dev_mem(bool fail) {
   g_dev_mem_missing = fail;
   if (Board* board = current()) board->set_missing("/dev/mem", fail);
 }
+
+void refuse_dev_mem(bool refuse) { g_dev_mem_refused = refuse; }
 
 void stick_pwm_clock_busy(bool stuck) { g_pwm_clock_stuck_busy = stuck; }
 

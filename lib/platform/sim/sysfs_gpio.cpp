@@ -97,7 +97,7 @@ void SysfsGpio::install() {
 void SysfsGpio::add_chip_nodes() {
   const std::string chip = std::string(kRoot) + "/gpiochip" + std::to_string(base_);
   board_.add_node(chip + "/base", std::make_shared<TextNode>(std::to_string(base_) + "\n"));
-  board_.add_node(chip + "/label", std::make_shared<TextNode>(std::string(kChipLabel) + "\n"));
+  board_.add_node(chip + "/label", std::make_shared<TextNode>(label_ + "\n"));
   board_.add_node(chip + "/ngpio", std::make_shared<TextNode>(std::to_string(GpioBlock::kPins) + "\n"));
 }
 

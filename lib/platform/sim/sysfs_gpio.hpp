@@ -22,9 +22,9 @@ namespace pinwork::sim {
 class SysfsGpio : public std::enable_shared_from_this<SysfsGpio> {
  public:
   static constexpr const char* kRoot = "/sys/class/gpio";
-  static constexpr const char* kChipLabel = "pinctrl-bcm2835";
 
-  explicit SysfsGpio(Board& board) : board_(board) {}
+  explicit SysfsGpio(Board& board)
+      : board_(board), label_(board.files().gpiochip_label), base_(board.files().gpiochip_base) {}
 
   // Adds the tree's nodes and starts listening to the GPIO block.
   void install();
@@ -67,8 +67,9 @@ class SysfsGpio : public std::enable_shared_from_this<SysfsGpio> {
   void add_chip_nodes();
 
   Board& board_;
+  const std::string label_;
   std::mutex mutex_;
-  int32_t base_ = 0;
+  int32_t base_;
   std::array<Pin, GpioBlock::kPins> pins_{};
   std::map<OpenFile*, ValueFile> value_files_;
   std::vector<std::string> writes_;
