@@ -146,9 +146,11 @@ void* map_page(int fd, uint32_t page) {
                 static_cast<off_t>(page) * 4096);
 }
 
-int unmap_page(void* address) {
-  if (sim::Board* board = sim::current(); board && board->block_containing(address)) return 0;
-  return ::munmap(address, 4096);
+bool is_character_device(int fd) {
+  // The board's nodes under /dev are all character devices; its sysfs files are not.
+  if (auto file = board_file(fd)) return file->path.rfind("/dev/", 0) == 0;
+  struct stat info;
+  return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 bool exists(const std::string& path) {

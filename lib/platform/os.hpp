@@ -23,9 +23,12 @@ off_t lseek(int fd, off_t offset, int whence);
 int ioctl(int fd, unsigned long request, void* arg);
 int poll(struct pollfd* fds, nfds_t nfds, int timeout_ms);
 
-// Maps one 4096-byte page of fd at a page-numbered offset; MAP_FAILED with errno on failure.
+// Maps one 4096-byte page of fd at a page-numbered offset; MAP_FAILED with errno on
+// failure. Nothing unmaps it: it stays until the process ends.
 void* map_page(int fd, uint32_t page);
-int unmap_page(void* address);
+
+// True when fd is open on a character device (fstat's S_ISCHR).
+bool is_character_device(int fd);
 
 // True when something exists at path (device files included).
 bool exists(const std::string& path);
