@@ -2,7 +2,6 @@
 
 #include "core/shell_lines.hpp"
 #include "platform/os.hpp"
-#include "platform/sim/board.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -115,13 +114,7 @@ int32_t board_query(int32_t selector) {
     case 4:
     case 6:
     case 8: return 1;
-    case 5:
-#if defined(__arm__)
-      return 1;
-#else
-      // A simulated board answers as its own ARM processor.
-      return sim::active() ? 1 : 0;
-#endif
+    case 5: return os::runs_on_arm() ? 1 : 0;
     case 7: {
       const std::string soc = Upper(identity().hardware);
       return board_query(5) == 1 && (soc == "BCM2708" || soc == "BCM2709") ? 1 : 0;

@@ -46,6 +46,16 @@ sim::Board* board_for(const std::string& path) {
 
 }  // namespace
 
+void choose_board_from_environment() { sim::choose_from_environment(); }
+
+bool runs_on_arm() {
+#if defined(__arm__)
+  return true;
+#else
+  return sim::active();
+#endif
+}
+
 int open(const char* path, int flags, mode_t mode) {
   if (sim::Board* board = board_for(path)) return from_board(sim::open_file(*board, path, flags));
   return ::open(path, flags, mode);

@@ -15,6 +15,13 @@
 
 namespace pinwork::os {
 
+// Makes the simulated board that PINWORK_SIM names (if any) the one the seam answers for;
+// once, at library start, before the board is identified.
+void choose_board_from_environment();
+// True when the library runs on the boards' processor: built for ARM, or on a simulated
+// board, which answers as its own ARM processor.
+bool runs_on_arm();
+
 int open(const char* path, int flags, mode_t mode = 0);
 int close(int fd);
 ssize_t read(int fd, void* buf, size_t count);
