@@ -406,12 +406,13 @@ size_t open_descriptors() {
 TEST_F(InterruptInstall, ReinstallingKeepsNoOldValueFileOpen) {
   StdoutFile out;
   isr_t isr;
-  ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
+  ASSERT_EQ(gpio_set_int(isr, 22, counting_isr, true, INPUT), 0);
   const size_t installed = open_descriptors();
-  for (int i = 0; i < 50; ++i) ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(gpio_set_int(isr, 22, counting_isr, true, INPUT), 0);
   EXPECT_EQ(open_descriptors(), installed);
+  // The last install serves.
   gpio_int_enable(isr);
-  gpio_write_pin(20, true);
+  sim::set_input(22, true);
   EXPECT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
   EXPECT_EQ(gpio_int_release(isr), 0);
 }
