@@ -96,8 +96,8 @@ CLI::Validator real_in(double lo, double hi, const std::string& what) {
   return CLI::Validator(
       [lo, hi, what](const std::string& text) -> std::string {
         double value = 0;
-        // The negated test also refuses NaN, which compares false with everything.
-        if (CLI::detail::lexical_cast(text, value) && !(value < lo || value > hi)) return {};
+        // NaN compares false with everything, so it fails this test too.
+        if (CLI::detail::lexical_cast(text, value) && value >= lo && value <= hi) return {};
         std::ostringstream refusal;
         refusal.precision(10);
         refusal << text << " is not " << what << " from " << lo << " to " << hi;
