@@ -88,9 +88,10 @@ void release_pin(isr_t& isr) {
   const int fd = shared(isr.fd).load();
   if (fd >= 0) {
     os::close(fd);
-    shared(isr.fd).store(-1);
     if (gpio >= 0 && gpio <= bus::kLastGpio)
       gpio_sysfs_write("/sys/class/gpio/unexport", std::to_string(gpio + bus::sysfs_gpio_base()));
+    // Last: once it reads -1, a record released from a routine may be freed.
+    shared(isr.fd).store(-1);
   }
 }
 
