@@ -4,8 +4,6 @@
 
 #include <chrono>
 #include <memory>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,18 +86,13 @@ TEST_F(ThreadStress, PwmStartAndStopFromSixThreads) {
 }
 
 // Each run's process ends while its threads still run; a fault or a sanitizer report
-// shows in its status and standard error. The only lines allowed are the refusals of
-// accesses that came after the exit closed the register area.
+// shows in its status and standard error.
 TEST(ThreadStressExit, MainReturnsUnderRunningThreads) {
-  const std::regex refusal(
-      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ERR valid_gpio_regidx: not initialized or regidx not valid: \d+)");
   for (int run = 0; run < 200; ++run) {
     auto result = testing::run_child({PINWORK_EXIT_UNDER_THREADS}, {{"PINWORK_SIM", "pi2b"}});
     ASSERT_TRUE(WIFEXITED(result.status)) << "run " << run << ": " << result.err;
     ASSERT_EQ(WEXITSTATUS(result.status), 0) << "run " << run << ": " << result.err;
-    std::istringstream lines(result.err);
-    for (std::string line; std::getline(lines, line);)
-      ASSERT_TRUE(std::regex_match(line, refusal)) << "run " << run << ": " << line;
+    ASSERT_EQ(result.err, "") << "run " << run;
   }
 }
 

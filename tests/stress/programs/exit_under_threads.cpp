@@ -9,6 +9,9 @@
 using namespace pinwork;
 
 int main() {
+  // The refusals of accesses after the exit are expected; only a fault or a sanitizer
+  // report may show on standard error.
+  LOG_SetLevel(Log_URGENT);
   static GPIO_struct_t pwm;
   GPIO_SetStruct(pwm, PWMSW, 1, 22, "pwm", 0);
   pwm_SetStruct(pwm, 0, 1000.0, 100, 50);
