@@ -41,7 +41,8 @@ PINWORK_API int32_t i2c_bus_read(uint16_t adr, uint16_t reg, databuf_t& data, ui
 /// Writes reg (unless 0xFFFF) and the first length bytes of data.buf; -1 when length is over 128.
 PINWORK_API int32_t i2c_bus_write(uint16_t adr, uint16_t reg, databuf_t& data, uint8_t length,
                                   int32_t testnr);
-/// Reads on the board's bus; the bytes read (length of them, at most 128), empty on failure.
+/// Reads on the board's bus: the bytes read (length of them, at most 128; fewer after a
+/// short read, whose missing bytes are left out), empty on failure.
 PINWORK_API std::string i2c_string_read(uint16_t adr, uint16_t reg, uint8_t length, int32_t testnr);
 /// Writes the bytes of data (at most 128) on the board's bus; result as i2c_bus_write.
 PINWORK_API int32_t i2c_string_write(uint16_t adr, uint16_t reg, const std::string& data,

@@ -16,9 +16,12 @@
 // descriptor, on every pass; the caller may enable, disable and read the counters, rslt
 // and last_isr_servicetime at any time (they are accessed atomically on both sides).
 // gpio_int_release stops the thread and returns after it has ended, so the record may be
-// freed right afterwards. The routine runs with no library lock held; it may release the
-// record it serves (its thread then ends once the routine has returned), but not install it
-// again: gpio_set_int then fails with -1 and the record keeps serving.
+// freed right afterwards. The routine runs with no library lock held. A library thread
+// never waits for another: a routine may release any record, its own included, and the
+// released record's own thread then finishes the release once its routine has returned
+// (the record stays valid until gpio_int_active answers false). A routine cannot install
+// a record that a thread still serves: gpio_set_int then fails with -1 and the record
+// keeps serving.
 
 namespace pinwork {
 

@@ -12,8 +12,11 @@ namespace pinwork {
 
 // Hardware PWM runs on GPIO 18 (channel 1) and GPIO 19 (channel 2); every other pin
 // gets a software PWM thread. Thread safety: pwm_Write and pwm_SetStruct may be called
-// while the descriptor's thread runs; the descriptor must outlive its thread (raise
-// pwm_stop, or re-fill the descriptor, and the thread ends within one period).
+// while the descriptor's thread runs. The descriptor must outlive its thread: raising
+// pwm_stop or re-filling the descriptor only asks the thread to end; once pwm_Stop has
+// returned the thread has ended and the descriptor may be freed. Called from a library
+// thread (an interrupt routine), pwm_Stop only asks, since a library thread never waits
+// for another.
 
 /// Sets mode, frequency (Hz), range and value and derives period and high time; stops a
 /// running software PWM thread of the descriptor.
@@ -31,6 +34,8 @@ PINWORK_API void pwm_Write(GPIO_struct_t& gpio_struct, uint32_t value);
 PINWORK_API void pwm_SetClock(GPIO_struct_t& gpio_struct);
 /// Starts the hardware channel or the software PWM thread; answers initok.
 PINWORK_API bool pwm_Setup(GPIO_struct_t& gpio_struct);
+/// Stops the descriptor's software PWM thread and returns once it has ended (pin low).
+PINWORK_API void pwm_Stop(GPIO_struct_t& gpio_struct);
 /// The software PWM loop on the calling thread, until pwm_stop is raised; ends with the pin
 /// low and returns 0.
 PINWORK_API int32_t pwm_SW_Thread(GPIO_ptr gpio_struct);

@@ -1,21 +1,19 @@
 #include "bus/interrupt_service.hpp"
 
 #include <pthread.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <future>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "bus/interrupt_output.hpp"
 #include "bus/interrupt_sysfs.hpp"
+#include "core/library_thread.hpp"
+#include "core/shared_field.hpp"
 #include "platform/os.hpp"
 #include <pinwork/pinwork.hpp>
 
@@ -23,42 +21,11 @@ namespace pinwork {
 
 namespace {
 
+using core::LibraryThread;
+using core::shared;
+using core::ThreadKind;
+
 constexpr int kPollTimeoutMs = 1000;
-
-// Record fields shared between the caller and the service thread.
-template <class T>
-std::atomic_ref<T> shared(T& field) {
-  static_assert(alignof(T) >= std::atomic_ref<T>::required_alignment);
-  return std::atomic_ref<T>(field);
-}
-
-// A running service thread and the descriptor that wakes it when it is asked to stop.
-struct Service {
-  std::thread thread;
-  int wake_fd = -1;
-  bool released = false;  // its record was released and may be gone
-};
-
-struct Services {
-  std::mutex mutex;
-  std::map<isr_t*, Service> by_record;
-};
-
-// Never destroyed: the library exit still joins the threads at process end.
-Services& services() {
-  static auto* registry = new Services;
-  return *registry;
-}
-
-void wake(int wake_fd) {
-  uint64_t one = 1;
-  [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
-}
-
-void clear_wake(int wake_fd) {
-  uint64_t count;
-  [[maybe_unused]] auto n = ::read(wake_fd, &count, sizeof count);
-}
 
 // Every service thread watches standard input, yet each byte is for one of them. One byte
 // wakes them all; under this lock only the first still finds it there, and the others
@@ -75,84 +42,57 @@ std::optional<ssize_t> take_stdin_byte(char& byte) {
 }
 
 // Without standard input the lowest free number, 0, goes to the next descriptor opened:
-// then it is some record's value file or wake descriptor, and no thread may read it.
+// then it is some record's value file or wake descriptor, and no thread may read it. A
+// record whose thread was asked to stop may be gone and is not looked at.
 bool descriptor_zero_serves_a_record() {
-  std::lock_guard lock(services().mutex);
-  for (const auto& [record, service] : services().by_record) {
-    if (service.wake_fd == STDIN_FILENO) return true;
-    if (!service.released && shared(record->fd).load() == STDIN_FILENO) return true;
-  }
-  return false;
+  return core::any_library_thread(ThreadKind::interrupt_service, [](const LibraryThread& t) {
+    if (t.wake_descriptor() == STDIN_FILENO) return true;
+    const auto* record = static_cast<const isr_t*>(t.record());
+    return !t.stop_requested() && shared(record->fd).load() == STDIN_FILENO;
+  });
 }
 
-int wake_descriptor(isr_t* isr) {
-  std::lock_guard lock(services().mutex);
-  auto it = services().by_record.find(isr);
-  return it == services().by_record.end() ? -1 : it->second.wake_fd;
+int wake_descriptor(const isr_t* isr) {
+  auto thread = core::find_library_thread(ThreadKind::interrupt_service, isr);
+  return thread ? thread->wake_descriptor() : -1;
 }
 
-void finish(Service& service) {
-  wake(service.wake_fd);
-  if (service.thread.joinable()) service.thread.join();
-  ::close(service.wake_fd);
-}
-
-// Stops the record's thread and returns once it has ended. From the thread itself (a
-// routine releasing its own record) it can only be woken; the exit joins it later.
-void stop_service(isr_t& isr) {
-  Service service;
-  {
-    std::lock_guard lock(services().mutex);
-    auto it = services().by_record.find(&isr);
-    if (it == services().by_record.end()) return;
-    shared(isr.run_flag).store(0);
-    if (it->second.thread.get_id() == std::this_thread::get_id()) {
-      it->second.released = true;
-      wake(it->second.wake_fd);
-      return;
-    }
-    service = std::move(it->second);
-    services().by_record.erase(it);
-  }
-  finish(service);
-}
-
-bool served_by_calling_thread(isr_t& isr) {
-  std::lock_guard lock(services().mutex);
-  auto it = services().by_record.find(&isr);
-  return it != services().by_record.end() &&
-         it->second.thread.get_id() == std::this_thread::get_id();
-}
-
-void service_main(isr_t* isr, std::promise<uint32_t> started) {
-  started.set_value(static_cast<uint32_t>(::gettid()));
-  isr_handler(isr);
+bool served_by_calling_thread(const isr_t& isr) {
+  auto thread = core::find_library_thread(ThreadKind::interrupt_service, &isr);
+  return thread && thread->runs_on_calling_thread();
 }
 
 bool start_service(isr_t& isr) {
-  int wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_fd < 0) return false;
-  std::promise<uint32_t> started;
-  auto thread_id = started.get_future();
-  pthread_t handle;
-  {
-    std::lock_guard lock(services().mutex);
-    Service& service = services().by_record[&isr];
-    service.wake_fd = wake_fd;
-    try {
-      service.thread = std::thread(service_main, &isr, std::move(started));
-    } catch (const std::system_error&) {
-      services().by_record.erase(&isr);
-      ::close(wake_fd);
-      return false;
-    }
-    handle = service.thread.native_handle();
-  }
+  auto started = std::make_shared<std::promise<uint32_t>>();
+  auto thread_id = started->get_future();
+  auto thread = core::start_library_thread(ThreadKind::interrupt_service, &isr,
+                                           [&isr, started](LibraryThread&) {
+                                             started->set_value(static_cast<uint32_t>(::gettid()));
+                                             isr_handler(&isr);
+                                           });
+  if (!thread) return false;
   isr.ThreadID = thread_id.get();
   int policy;
   sched_param param{};
-  isr.ThPrio = pthread_getschedparam(handle, &policy, &param) == 0 ? param.sched_priority : 0;
+  isr.ThPrio = pthread_getschedparam(thread->native_handle(), &policy, &param) == 0
+                   ? param.sched_priority
+                   : 0;
   return true;
+}
+
+// The release's own steps once no thread polls the record's value file any more.
+void release_pin(isr_t& isr) {
+  const int32_t gpio = isr.gpio;
+  gpio_set_edge_rising(gpio, false);
+  gpio_set_edge_falling(gpio, false);
+  const int fd = shared(isr.fd).load();
+  if (fd >= 0) {
+    os::close(fd);
+    if (gpio >= 0 && gpio <= bus::kLastGpio)
+      gpio_sysfs_write("/sys/class/gpio/unexport", std::to_string(gpio + bus::sysfs_gpio_base()));
+    // Last: once it reads -1, a record released from a routine may be freed.
+    shared(isr.fd).store(-1);
+  }
 }
 
 void call_routine(isr_t& isr, int32_t gpio) {
@@ -176,26 +116,16 @@ int32_t leave(const char* line, int32_t result) {
 
 namespace bus {
 
-void stop_interrupt_threads() {
-  std::map<isr_t*, Service> stopping;
-  {
-    std::lock_guard lock(services().mutex);
-    for (auto it = services().by_record.begin(); it != services().by_record.end();) {
-      if (it->second.thread.get_id() == std::this_thread::get_id()) {
-        ++it;
-        continue;
-      }
-      stopping.insert(services().by_record.extract(it++));
+void clear_interrupt_run_flags() {
+  // Records being released are left alone: they may be gone once their thread ends.
+  core::any_library_thread(ThreadKind::interrupt_service, [](const LibraryThread& t) {
+    if (!t.stop_requested() && !t.runs_on_calling_thread()) {
+      auto* record = static_cast<isr_t*>(const_cast<void*>(t.record()));
+      shared(record->int_enable).store(false);
+      shared(record->run_flag).store(0);
     }
-  }
-  for (auto& [isr, service] : stopping) {
-    if (!service.released) {
-      shared(isr->int_enable).store(false);
-      shared(isr->run_flag).store(0);
-    }
-    wake(service.wake_fd);
-  }
-  for (auto& [isr, service] : stopping) finish(service);
+    return false;
+  });
 }
 
 }  // namespace bus
@@ -245,13 +175,13 @@ int32_t isr_handler(isr_t* isr) {
     } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
       watch_stdin = false;
     }
-    // A release wakes the thread at once instead of letting it wait for the timeout;
-    // what it writes is the same.
+    // A stop (a release, the exit) wakes the thread at once instead of letting it wait
+    // for the timeout; what it writes is the same.
     if (fds[2].revents & POLLIN) {
-      clear_wake(wake_fd);
-      if (shared(isr->run_flag).load() == 0) bus::put_line("poll() timeout.");
+      bus::put_line("poll() timeout.");
+      return leave("exiting isr_handler (timeout)", 0);
     }
-    if ((ready == 0 || (fds[2].revents & POLLIN)) && shared(isr->run_flag).load() == 0)
+    if (ready == 0 && shared(isr->run_flag).load() == 0)
       return leave("exiting isr_handler (timeout)", 0);
     std::fflush(stdout);
   }
@@ -266,8 +196,20 @@ int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine, bool
              "gpio_set_int: GPIO" + Num2Str(isr.gpio) + " is served by the calling thread");
     return leave("gpio_set_int error -1", -1);
   }
-  // One thread per record: a thread still serving it (a misuse) is stopped first.
-  stop_service(isr);
+  auto earlier = core::find_library_thread(ThreadKind::interrupt_service, &isr);
+  // A library thread never waits for another, so from a routine a record still served by
+  // its thread cannot be installed again.
+  if (earlier && !earlier->ended() && core::on_library_thread()) {
+    LOG_Line(Log_ERROR,
+             "gpio_set_int: GPIO" + Num2Str(isr.gpio) + " is still served by its thread");
+    return leave("gpio_set_int error -1", -1);
+  }
+  // One thread per record: one still serving it (a re-install) is stopped first, and its
+  // value file closed rather than forgotten.
+  if (earlier) {
+    core::stop_library_threads(ThreadKind::interrupt_service, &isr);
+    if (isr.fd >= 0) os::close(isr.fd);
+  }
   isr.gpio = gpio;
   isr.run_flag = 1;
   isr.rslt = 0;
@@ -317,20 +259,19 @@ void gpio_int_disable(isr_t& isr) {
 int32_t gpio_int_release(isr_t& isr) {
   shared(isr.run_flag).store(0);
   shared(isr.int_enable).store(false);
-  stop_service(isr);
-  const int32_t gpio = isr.gpio;
-  gpio_set_edge_rising(gpio, false);
-  gpio_set_edge_falling(gpio, false);
-  const int fd = shared(isr.fd).load();
-  if (fd >= 0) {
-    os::close(fd);
-    shared(isr.fd).store(-1);
-    if (gpio >= 0 && gpio <= bus::kLastGpio)
-      gpio_sysfs_write("/sys/class/gpio/unexport", std::to_string(gpio + bus::sysfs_gpio_base()));
+  auto thread = core::find_library_thread(ThreadKind::interrupt_service, &isr);
+  if (thread && core::on_library_thread()) {
+    // From a routine: the record's own thread finishes the release once its loop ends,
+    // so no service thread ever waits for another.
+    thread->request_stop();
+    if (thread->run_at_end([&isr] { release_pin(isr); })) return 0;
+  } else if (thread) {
+    core::stop_library_threads(ThreadKind::interrupt_service, &isr);
   }
+  release_pin(isr);
   return 0;
 }
 
-bool gpio_int_active(const isr_t& isr) { return shared(const_cast<int32_t&>(isr.fd)).load() >= 0; }
+bool gpio_int_active(const isr_t& isr) { return shared(isr.fd).load() >= 0; }
 
 }  // namespace pinwork

@@ -1,10 +1,11 @@
 #pragma once
 
-// The registry of interrupt service threads, for the library exit.
+// The interrupt service's part in the library exit.
 
 namespace pinwork::bus {
 
-// Asks every service thread to stop and joins it (except the calling thread's own).
-void stop_interrupt_threads();
+// Clears run_flag and int_enable of every record still served, as a release would,
+// before the exit stops and joins the threads.
+void clear_interrupt_run_flags();
 
 }  // namespace pinwork::bus

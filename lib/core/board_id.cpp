@@ -3,7 +3,6 @@
 #include "core/board_soc.hpp"
 #include "core/shell_lines.hpp"
 #include "platform/os.hpp"
-#include "platform/sim/board.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -123,15 +122,6 @@ void read_device_tree(BoardIdentity& board) {
     board.ranges_page = page;
 }
 
-bool is_arm_build() {
-#if defined(__arm__) || defined(__aarch64__)
-  return true;
-#else
-  // A simulated board answers as its own ARM processor.
-  return sim::active();
-#endif
-}
-
 bool drivable_soc(core::Soc soc) {
   return soc == core::Soc::bcm2835 || soc == core::Soc::bcm2836 || soc == core::Soc::bcm2837 ||
          soc == core::Soc::bcm2711;
@@ -220,11 +210,11 @@ int32_t board_query(int32_t selector) {
     case 4:
     case 6:
     case 8: return 1;
-    case 5: return is_arm_build() ? 1 : 0;
+    case 5: return os::runs_on_arm() ? 1 : 0;
     case 7: {
       // The Pi 5 family's GPIO sits in its I/O chip, whatever the Hardware line says.
       const core::Soc soc = identity().model.soc;
-      if (!is_arm_build() || soc == core::Soc::bcm2712) return 0;
+      if (!os::runs_on_arm() || soc == core::Soc::bcm2712) return 0;
       const std::string hardware = Upper(identity().hardware);
       return hardware == "BCM2708" || hardware == "BCM2709" || drivable_soc(soc) ? 1 : 0;
     }

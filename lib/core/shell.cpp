@@ -36,12 +36,12 @@ int32_t call_external_prog(const std::string& cmdline, StringList& output) {
   return status;
 }
 
-void Set_stty_speed(const std::string& spec) {
-  const std::string device = Select_Item(spec, "@", "", 1);
+void Set_stty_speed(const std::string& device_at_speed) {
+  const std::string device = Select_Item(device_at_speed, "@", "", 1);
   int32_t speed;
-  if (!Str2Num(Select_Item(spec, "@", "", 2), speed)) speed = 9600;
+  if (!Str2Num(Select_Item(device_at_speed, "@", "", 2), speed)) speed = 9600;
   if (!os::exists(device)) {
-    LOG_Line(Log_ERROR, "Set_stty_speed: device does not exist: " + spec);
+    LOG_Line(Log_ERROR, "Set_stty_speed: device does not exist: " + device_at_speed);
     return;
   }
   std::string discarded;

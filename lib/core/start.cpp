@@ -2,7 +2,7 @@
 
 #include "core/board_soc.hpp"
 #include "core/start.hpp"
-#include "platform/sim/board.hpp"
+#include "platform/os.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -50,7 +50,7 @@ void pinwork_exit(int status, void*) { core::exit_steps(status & 0xFF); }
 // destructors and exit handlers interleave at process end.
 [[gnu::constructor, gnu::used]] void gpio_start() {
   on_exit(pinwork_exit, nullptr);
-  sim::choose_from_environment();
+  os::choose_board_from_environment();
   core::start_steps();
 }
 

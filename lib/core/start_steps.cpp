@@ -1,9 +1,9 @@
 #include "bus/interrupt_service.hpp"
 #include "bus/spi_tables.hpp"
+#include "core/library_thread.hpp"
 #include "core/start.hpp"
 #include "devices/device_state.hpp"
 #include "gpio/areas.hpp"
-#include "gpio/pwm_threads.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork::core {
@@ -38,8 +38,8 @@ void write_interrupt_script() { gpio_create_int_script("/tmp/gpio_int_setup.sh")
 
 void stop_library_threads() {
   ENC_TerminateAll();
-  gpio::stop_pwm_threads();
-  bus::stop_interrupt_threads();
+  bus::clear_interrupt_run_flags();
+  core::stop_all_library_threads();
 }
 
 void close_buses() {

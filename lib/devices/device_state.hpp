@@ -14,7 +14,4 @@ void reset_encoder_state();
 // The start sets the transmitter pin by plain assignment, without configuring it.
 void assign_ook_pin(int32_t gpio);
 
-// Stops every encoder sampling thread and waits until it has ended.
-void join_encoder_threads();
-
 }  // namespace pinwork::devices

@@ -1,5 +1,7 @@
 #include <chrono>
 
+#include "core/library_thread.hpp"
+#include "core/shared_field.hpp"
 #include "devices/device_state.hpp"
 #include "devices/encoder_slot.hpp"
 #include "gpio/areas.hpp"
@@ -16,25 +18,24 @@ EncoderTable& encoder_table() {
 
 uint64_t encoder_sample_count(int32_t handle) {
   if (handle < 1 || handle > ENC_Cnt) return 0;
-  return encoder_table().threads[handle - 1].samples.load();
+  return encoder_table().samples[handle - 1].load();
 }
 
 }  // namespace devices
 
 namespace {
 
+using core::load_shared;
+using core::store_shared;
+using core::ThreadKind;
 using devices::ENC_struct_t;
-using devices::SamplingThread;
 
 bool valid_handle(int32_t handle) { return handle >= 1 && handle <= ENC_Cnt; }
 
 bool has_switch(const ENC_struct_t& slot) { return slot.SW_Sig.gpio >= 0; }
 
-bool terminate_requested(ENC_struct_t& slot) {
-  return std::atomic_ref<bool>(slot.terminate).load(std::memory_order_acquire);
-}
-
-// Level words of the GPIO area, each loaded at most once per sample.
+// Level words of the GPIO area, each loaded at most once per sample. The area is looked
+// up once per sample, so a sample never reaches a page that was closed meanwhile.
 class LevelWords {
  public:
   explicit LevelWords(volatile uint32_t* area) : area_(area) {}
@@ -53,7 +54,10 @@ class LevelWords {
   bool loaded_[2] = {};
 };
 
-void take_sample(ENC_struct_t& slot, volatile uint32_t* area, DateTime& switch_deadline) {
+// False, with nothing counted, when the GPIO area is no longer mapped.
+bool take_sample(ENC_struct_t& slot, DateTime& switch_deadline) {
+  volatile uint32_t* area = gpio::gpio_area();
+  if (!area) return false;
   deadline_set(slot.next_sample, 1);
   {
     std::lock_guard<std::mutex> hold(slot.lock);
@@ -68,41 +72,31 @@ void take_sample(ENC_struct_t& slot, volatile uint32_t* area, DateTime& switch_d
       } else if (deadline_reached(switch_deadline)) {
         // Held down, the switch counts again every second.
         deadline_set(switch_deadline, 1000);
-        std::atomic_ref<uint32_t>(slot.switchcounter).fetch_add(1, std::memory_order_relaxed);
+        core::shared(slot.switchcounter).fetch_add(1, std::memory_order_relaxed);
       }
     }
   }
   devices::count_step(slot);
+  return true;
 }
 
-void ENC_Device(int32_t handle, volatile uint32_t* area) {
+void ENC_Device(int32_t handle, core::LibraryThread& thread) {
   ENC_struct_t& slot = devices::encoder_table().slots[handle - 1];
-  SamplingThread& thread = devices::encoder_table().threads[handle - 1];
+  std::atomic<uint64_t>& samples = devices::encoder_table().samples[handle - 1];
   DateTime switch_deadline;
   deadline_set(switch_deadline, 0);
   do {
-    if (deadline_reached(slot.next_sample)) {
-      take_sample(slot, area, switch_deadline);
-      thread.samples.fetch_add(1);
-    }
-    if (slot.sleep_ms > 0) {
-      std::unique_lock<std::mutex> hold(thread.wake_mutex);
-      thread.wake.wait_for(hold, std::chrono::milliseconds(slot.sleep_ms),
-                           [&] { return terminate_requested(slot); });
-    }
-  } while (!terminate_requested(slot));
+    if (deadline_reached(slot.next_sample) && take_sample(slot, switch_deadline))
+      samples.fetch_add(1);
+  } while (thread.wait_until(core::LibraryThread::Clock::now() +
+                             std::chrono::milliseconds(load_shared(slot.sleep_ms))));
 }
 
 // Asks the slot's thread to end and waits for it; the caller holds the table's control lock.
 void stop_thread(int32_t handle) {
   ENC_struct_t& slot = devices::encoder_table().slots[handle - 1];
-  SamplingThread& thread = devices::encoder_table().threads[handle - 1];
-  {
-    std::lock_guard<std::mutex> hold(thread.wake_mutex);
-    std::atomic_ref<bool>(slot.terminate).store(true, std::memory_order_release);
-  }
-  thread.wake.notify_all();
-  if (thread.thread.joinable()) thread.thread.join();
+  store_shared(slot.terminate, true);
+  core::stop_library_threads(ThreadKind::encoder, &slot);
 }
 
 void stop_all_threads() {
@@ -111,7 +105,7 @@ void stop_all_threads() {
 }
 
 bool pins_ready(ENC_struct_t& slot) {
-  // The sampling thread reads the level words straight from the mapped area.
+  // The sampling thread reads the level words from the mapped area.
   if (gpio::gpio_area() == nullptr) return false;
   bool ok = GPIO_Setup(slot.A_Sig);
   if (ok) ok = GPIO_Setup(slot.B_Sig);
@@ -135,11 +129,9 @@ void reset_encoder_state() {
     slot.counter = slot.cycles = slot.switchcounter = slot.counter_range = slot.sleep_ms = 0;
     slot.terminate = slot.enc_ok = slot.limit = false;
     slot.a_level = slot.b_level = slot.sw_level = slot.steps = 0;
-    table.threads[i].samples.store(0);
+    table.samples[i].store(0);
   }
 }
-
-void join_encoder_threads() { stop_all_threads(); }
 
 }  // namespace devices
 
@@ -190,13 +182,19 @@ bool ENC_RotEncInit(int32_t handle, const GPIO_struct_t& A, const GPIO_struct_t&
   slot.seq_old = 2;
   slot.delta_old = 0;
   slot.steps = steps;
-  std::atomic_ref<uint32_t>(slot.cycles).store(0, std::memory_order_relaxed);
-  std::atomic_ref<uint32_t>(slot.counter).store(start_value, std::memory_order_relaxed);
-  std::atomic_ref<uint32_t>(slot.counter_range).store(MAXCount + 1, std::memory_order_relaxed);
-  std::atomic_ref<uint32_t>(slot.switchcounter).store(0, std::memory_order_relaxed);
-  devices::SamplingThread& thread = devices::encoder_table().threads[handle - 1];
-  thread.samples.store(0);
-  thread.thread = std::thread(ENC_Device, handle, gpio::gpio_area());
+  store_shared(slot.cycles, 0u);
+  store_shared(slot.counter, start_value);
+  store_shared(slot.counter_range, MAXCount + 1);
+  store_shared(slot.switchcounter, 0u);
+  devices::encoder_table().samples[handle - 1].store(0);
+  if (!core::start_library_thread(ThreadKind::encoder, &slot, [handle](core::LibraryThread& self) {
+        ENC_Device(handle, self);
+      })) {
+    LOG_Line(Log_ERROR, "ENC_RotEncInit: no sampling thread for hdl:" + Num2Str(handle));
+    slot.enc_ok = false;
+    slot.terminate = true;
+    return false;
+  }
   return true;
 }
 
@@ -213,9 +211,7 @@ double ENC_GetVal(uint8_t handle, int32_t kind) {
     return 0;
   }
   ENC_struct_t& slot = devices::encoder_table().slots[handle - 1];
-  const auto word = [](uint32_t& field) {
-    return std::atomic_ref<uint32_t>(field).load(std::memory_order_relaxed);
-  };
+  const auto word = [](const uint32_t& field) { return load_shared(field); };
   switch (kind) {
     case 1: return word(slot.cycles);
     case 2: return word(slot.switchcounter);

@@ -1,13 +1,11 @@
 #pragma once
 
 // The encoder table: two slots, each a record of the pins and counting state, and
-// beside it the sampling thread that owns the slot while it runs.
+// beside it the count of samples its library thread has taken.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include <pinwork/pinwork.hpp>
 
@@ -38,21 +36,9 @@ struct ENC_struct_t {
   uint8_t steps;
 };
 
-// The words other threads read while the sampling thread writes them.
-static_assert(alignof(uint32_t) >= std::atomic_ref<uint32_t>::required_alignment);
-static_assert(alignof(bool) >= std::atomic_ref<bool>::required_alignment);
-
-struct SamplingThread {
-  std::thread thread;
-  // The thread's pause waits on this condition so that a stop request ends it at once.
-  std::mutex wake_mutex;
-  std::condition_variable wake;
-  std::atomic<uint64_t> samples{0};
-};
-
 struct EncoderTable {
   ENC_struct_t slots[2];
-  SamplingThread threads[2];
+  std::atomic<uint64_t> samples[2] = {};
   std::mutex control;  // serialises starting and stopping of threads
 };
 

@@ -1,11 +1,13 @@
 #include <fcntl.h>
 
 #include <cctype>
+#include <filesystem>
 #include <pinwork/pinwork.hpp>
 
 #include "bus/spi_tables.hpp"
 #include "core/shell_lines.hpp"
 #include "platform/os.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace pinwork {
 
@@ -39,6 +41,12 @@ bool attribute_value(const std::string& line, const std::string& name, std::stri
   return true;
 }
 
+// Only usbfs nodes: /dev/bus/usb/ and below, once "." and ".." are resolved.
+bool usb_device_path(const std::string& field) {
+  const std::string normal = std::filesystem::path(field).lexically_normal().string();
+  return normal == field && normal.rfind("/dev/bus/usb/", 0) == 0;
+}
+
 std::string three_digits(const std::string& value) {
   return value.size() >= 3 ? value : std::string(3 - value.size(), '0') + value;
 }
@@ -49,25 +57,26 @@ int32_t USB_Reset(const std::string& paths) {
   int32_t result = -1;
   if (paths.empty()) return result;
   for (const std::string& field : split_fields(paths, ',')) {
-    if (field.empty() || !os::exists(field)) {
+    if (!usb_device_path(field) || !os::exists(field)) {
       LOG_Line(Log_ERROR, "USB_Reset: no valid device path " + field);
       continue;
     }
-    // Never O_CREAT: a vanished node must not come back as a plain file.
-    int fd = os::open(field.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Never O_CREAT: a vanished node must not come back as a plain file. Non-blocking, and
+    // checked on the opened descriptor, so a FIFO or a file swapped in meanwhile is refused.
+    os::UniqueFd fd(os::open(field.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd || !os::is_character_device(fd.get())) {
       LOG_Line(Log_ERROR, "USB_Reset: Error opening device " + field);
       continue;
     }
     LOG_Line(LOG_DEBUG, "USB_Reset: Resetting USB device " + field);
-    result = os::ioctl(fd, bus::spi_codes().usbdevfs_reset, nullptr);
+    result = os::ioctl(fd.get(), bus::spi_codes().usbdevfs_reset, nullptr);
     if (result < 0) {
       LOG_Line(Log_ERROR, "USB_Reset: Error in ioctl " + Num2Str(result) + " " + field);
     } else {
       LOG_Line(LOG_DEBUG, "USB_Reset: successful " + Num2Str(result) + " " + field);
       result = 0;
     }
-    os::close(fd);
+    fd.reset();
     if (result == 0) wait_milliseconds(kSettleMs);
   }
   return result;

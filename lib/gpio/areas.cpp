@@ -24,21 +24,21 @@ std::atomic<int32_t> g_mem_fd{-1};
 
 constexpr std::atomic<volatile uint32_t*>* kAreas[] = {&g_gpio_map, &g_pwm_map, &g_clk_map};
 
-// Unmaps every mapped area and clears its reference; false when an unmapping failed.
-bool release_areas() {
-  bool ok = true;
-  for (auto* area : kAreas) {
-    volatile uint32_t* words = area->exchange(nullptr);
-    if (words && os::unmap_page(const_cast<uint32_t*>(words)) != 0) ok = false;
-  }
-  return ok;
+// Clears every area reference, so later accesses refuse. The pages themselves stay
+// mapped until the process ends: a thread that loaded a reference just before may still
+// be completing its one access, and must find the page there.
+void release_areas() {
+  for (auto* area : kAreas) area->store(nullptr);
 }
 
-bool accept(const std::atomic<volatile uint32_t*>& area, uint32_t idx, uint32_t last,
-            const char* op) {
-  if (area.load(std::memory_order_relaxed) && idx <= last) return true;
+// The area for one access, loaded once; null (after the refusal line) when unmapped or
+// idx is beyond the last word.
+volatile uint32_t* accept(const std::atomic<volatile uint32_t*>& area, uint32_t idx,
+                          uint32_t last, const char* op) {
+  volatile uint32_t* words = area.load(std::memory_order_relaxed);
+  if (words && idx <= last) return words;
   LOG_Line(Log_ERROR, std::string(op) + ": not initialized or regidx not valid: " + UNum2Str(idx));
-  return false;
+  return nullptr;
 }
 
 }  // namespace
@@ -114,8 +114,8 @@ int32_t rpi_mmap_init() {
   else
     LOG_Line(Log_ERROR, "rpi_mmap_init, mmap fpgeterrno: " + Num2Str(mapping_errno) +
                             " result: " + Num2Str(result));
-  // Nothing half-mapped stays behind: whatever is mapped (also by an earlier call) is
-  // released and /dev/mem closed before the references are cleared.
+  // Nothing half-mapped stays in use: the references (also of an earlier call) are
+  // cleared and /dev/mem closed.
   release_areas();
   if (int32_t fd = g_mem_fd.exchange(-1); fd >= 0) os::close(fd);
   return result;
@@ -124,49 +124,53 @@ int32_t rpi_mmap_init() {
 void rpi_mmap_close() {
   // Forgotten once closed, so a second close cannot hit a descriptor reused meanwhile.
   if (int32_t fd = g_mem_fd.exchange(-1); fd >= 0) os::close(fd);
-  if (release_areas())
-    LOG_Line(LOG_INFO, "rpi_mmap_close, successful " + Num2Str(0));
-  else
-    LOG_Line(Log_ERROR, "rpi_mmap_close, un-mmapping " + Num2Str(-1));
+  release_areas();
+  LOG_Line(LOG_INFO, "rpi_mmap_close, successful " + Num2Str(0));
 }
 
 bool valid_gpio_regidx(uint32_t idx) {
-  return accept(g_gpio_map, idx, gpio_last_index(), "valid_gpio_regidx");
+  return accept(g_gpio_map, idx, gpio_last_index(), "valid_gpio_regidx") != nullptr;
 }
 
 bool valid_pwm_regidx(uint32_t idx) {
-  return accept(g_pwm_map, idx, kPwmLastIndex, "valid_pwm_regidx");
+  return accept(g_pwm_map, idx, kPwmLastIndex, "valid_pwm_regidx") != nullptr;
 }
 
 bool valid_clk_regidx(uint32_t idx) {
-  return accept(g_clk_map, idx, kClkLastIndex, "valid_clk_regidx");
+  return accept(g_clk_map, idx, kClkLastIndex, "valid_clk_regidx") != nullptr;
 }
 
 uint32_t gpio_reg_read(uint32_t idx) {
-  return valid_gpio_regidx(idx) ? reg_load(gpio_area() + idx) : 0;
+  volatile uint32_t* words = accept(g_gpio_map, idx, gpio_last_index(), "valid_gpio_regidx");
+  return words ? reg_load(words + idx) : 0;
 }
 
 void gpio_reg_write(uint32_t idx, uint32_t value, bool and_mask, bool modify) {
-  if (!valid_gpio_regidx(idx)) return;
-  if (modify) value = and_mask ? (value & gpio_reg_read(idx)) : (value | gpio_reg_read(idx));
-  reg_store(gpio_area() + idx, value);
+  volatile uint32_t* words = accept(g_gpio_map, idx, gpio_last_index(), "valid_gpio_regidx");
+  if (!words) return;
+  if (modify) value = and_mask ? (value & reg_load(words + idx)) : (value | reg_load(words + idx));
+  reg_store(words + idx, value);
 }
 
 uint32_t pwm_reg_read(uint32_t idx) {
-  return valid_pwm_regidx(idx) ? reg_load(pwm_area() + idx) : 0;
+  volatile uint32_t* words = accept(g_pwm_map, idx, kPwmLastIndex, "valid_pwm_regidx");
+  return words ? reg_load(words + idx) : 0;
 }
 
 uint32_t pwm_reg_write(uint32_t idx, uint32_t value) {
-  if (valid_pwm_regidx(idx)) reg_store(pwm_area() + idx, value);
+  if (volatile uint32_t* words = accept(g_pwm_map, idx, kPwmLastIndex, "valid_pwm_regidx"))
+    reg_store(words + idx, value);
   return 0;
 }
 
 uint32_t clk_reg_read(uint32_t idx) {
-  return valid_clk_regidx(idx) ? reg_load(clk_area() + idx) : 0;
+  volatile uint32_t* words = accept(g_clk_map, idx, kClkLastIndex, "valid_clk_regidx");
+  return words ? reg_load(words + idx) : 0;
 }
 
 uint32_t clk_reg_write(uint32_t idx, uint32_t value) {
-  if (valid_clk_regidx(idx)) reg_store(clk_area() + idx, value);
+  if (volatile uint32_t* words = accept(g_clk_map, idx, kClkLastIndex, "valid_clk_regidx"))
+    reg_store(words + idx, value);
   return 0;
 }
 

@@ -2,8 +2,10 @@
 
 // The mapped register areas. The hot paths (pin switch, toggle test, encoder sampling)
 // store and load through these pointers with precomputed indexes and skip the validated
-// operations, so they must check for nullptr themselves: an area is unmapped before the
-// start, on an unsupported machine, after a failed mapping and after the exit.
+// operations, so they must check for nullptr themselves, on a reference loaded once for
+// the access: an area is unmapped before the start, on an unsupported machine, after a
+// failed mapping and after the exit. A page once mapped stays mapped to the process end,
+// so an access that loaded its reference before the exit cleared it still lands on it.
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "gpio/areas.hpp"
 #include "gpio/print.hpp"
 #include "gpio/pwm_threads.hpp"
-#include "gpio/shared_fields.hpp"
 #include "platform/regs.hpp"
 #include <pinwork/pinwork.hpp>
 

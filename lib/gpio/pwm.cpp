@@ -4,15 +4,15 @@
 #include "core/board_soc.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/pwm_threads.hpp"
-#include "gpio/shared_fields.hpp"
+#include "core/shared_field.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
 namespace {
 
-using gpio::load_shared;
-using gpio::store_shared;
+using core::load_shared;
+using core::store_shared;
 
 constexpr uint32_t PWEN1 = 0x0001, MSEN1 = 0x0080, PWEN2 = 0x0100, MSEN2 = 0x8000;
 constexpr uint32_t kChannel1Bits = 0x000F, kChannel2Bits = 0x0F00;
@@ -158,7 +158,10 @@ bool pwm_Setup(GPIO_struct_t& gpio_struct) {
   s.initok = true;
   gpio_set_PINMODE(s.gpio, OUTPUT);
   s.Port_Dir = OUTPUT;
-  gpio::start_pwm_thread(s);
+  if (!gpio::start_pwm_thread(s)) {
+    LOG_Line(Log_ERROR, "pwm_Setup: no thread for GPIO" + Num2Str(s.gpio));
+    s.initok = false;
+  }
   return s.initok;
 }
 

@@ -5,17 +5,12 @@
 #include <sys/prctl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
+#include "core/library_thread.hpp"
+#include "core/shared_field.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/print.hpp"
-#include "gpio/shared_fields.hpp"
 
 namespace pinwork {
 
@@ -23,7 +18,11 @@ namespace gpio {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using core::LibraryThread;
+using core::load_shared;
+using core::store_shared;
+using core::ThreadKind;
+using Clock = LibraryThread::Clock;
 using std::chrono::microseconds;
 
 // The last stretch before an edge is spun rather than slept, because a wake-up from
@@ -37,68 +36,24 @@ constexpr microseconds kIdleCheck{10000};
 // most of the time anyway, stay at normal priority.
 constexpr microseconds kRealTimePeriod{2000};
 
-struct Runner {
-  explicit Runner(const GPIO_struct_t* target) : target(target) {}
-
-  void request_stop() {
-    {
-      std::lock_guard lock(mutex);
-      stop = true;
-    }
-    wake.notify_all();
-  }
-
-  bool stopping(const GPIO_struct_t& s) const { return stop || load_shared(s.pwm_stop); }
-
-  // Waits until deadline; false as soon as a stop is asked for.
-  bool wait_until(const GPIO_struct_t& s, Clock::time_point deadline) {
-    {
-      std::unique_lock lock(mutex);
-      if (wake.wait_until(lock, deadline - kSpin, [this] { return stop.load(); })) return false;
-    }
-    while (Clock::now() < deadline)
-      if (stop) return false;
-    return !stopping(s);
-  }
-
-  const GPIO_struct_t* target;
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::atomic<bool> stop{false};
-  std::atomic<bool> done{false};
-  std::thread thread;
-};
-
-struct Registry {
-  std::mutex mutex;
-  std::vector<std::shared_ptr<Runner>> runners;
-};
-
-// Never destroyed: the library exit joins the threads at process end.
-Registry& registry() {
-  static auto* instance = new Registry;
-  return *instance;
+bool stopping(const GPIO_struct_t& s, const LibraryThread& thread) {
+  return thread.stop_requested() || load_shared(s.pwm_stop);
 }
 
-void add_runner(const std::shared_ptr<Runner>& runner) {
-  std::lock_guard lock(registry().mutex);
-  registry().runners.push_back(runner);
-}
-
-void remove_runner(const Runner* runner) {
-  std::lock_guard lock(registry().mutex);
-  std::erase_if(registry().runners, [runner](const auto& r) { return r.get() == runner; });
+// Waits until deadline; false as soon as a stop is asked for or pwm_stop is raised.
+bool wait_until(const GPIO_struct_t& s, LibraryThread& thread, Clock::time_point deadline) {
+  return thread.wait_until(deadline, kSpin) && !load_shared(s.pwm_stop);
 }
 
 // Edges sit on absolute deadlines (period start + n periods, high edge + high time), so
 // the time spent writing the pin and waking up does not add up into a lower frequency.
-void pwm_loop(const GPIO_struct_t& s, Runner& runner, int32_t gpio) {
+void pwm_loop(const GPIO_struct_t& s, LibraryThread& thread, int32_t gpio) {
   auto period_start = Clock::now();
-  while (!runner.stopping(s)) {
+  while (!stopping(s, thread)) {
     const uint32_t period = load_shared(s.PWM.pwm_period_us);
     const uint32_t high = load_shared(s.PWM.pwm_dutycycle_us);
     if (period == 0) {
-      if (!runner.wait_until(s, Clock::now() + kIdleCheck)) break;
+      if (!wait_until(s, thread, Clock::now() + kIdleCheck)) break;
       period_start = Clock::now();
       continue;
     }
@@ -110,11 +65,11 @@ void pwm_loop(const GPIO_struct_t& s, Runner& runner, int32_t gpio) {
       const auto high_edge = Clock::now();
       gpio_write_pin(gpio, true);
       const auto low_edge = std::min(high_edge + microseconds(high), period_end);
-      if (high < period && !runner.wait_until(s, low_edge)) break;
+      if (high < period && !wait_until(s, thread, low_edge)) break;
     }
     // A high time at or above the period keeps the pin high: no low phase.
     if (high < period) gpio_write_pin(gpio, false);
-    if (!runner.wait_until(s, period_end)) break;
+    if (!wait_until(s, thread, period_end)) break;
     period_start = period_end;
     // After a stall longer than a period, start afresh instead of catching up in a burst.
     if (Clock::now() - period_start > microseconds(period)) period_start = Clock::now();
@@ -122,14 +77,15 @@ void pwm_loop(const GPIO_struct_t& s, Runner& runner, int32_t gpio) {
   gpio_write_pin(gpio, false);
 }
 
-void run(const GPIO_struct_t& s, Runner& runner, int32_t gpio, const std::string& description) {
+void run(const GPIO_struct_t& s, LibraryThread& thread, int32_t gpio,
+         const std::string& description) {
   if (gpio < 0) {
     LOG_Line(Log_ERROR, "pwm_SW_Thread: GPIO not supported or no valid datastruct pointer");
   } else if (!gpio_area()) {
     LOG_Line(Log_ERROR, "pwm_SW_Thread: GPIO area not mapped, GPIO" + Num2Str(gpio));
   } else {
     print_line("pwm_SW_Thread: Start of " + description);
-    pwm_loop(s, runner, gpio);
+    pwm_loop(s, thread, gpio);
   }
   print_line("pwm_SW_Thread: END of " + description);
 }
@@ -138,55 +94,33 @@ void run(const GPIO_struct_t& s, Runner& runner, int32_t gpio, const std::string
 
 void request_pwm_stop(GPIO_struct_t& gpio_struct) {
   store_shared(gpio_struct.pwm_stop, true);
-  std::lock_guard lock(registry().mutex);
-  for (const auto& runner : registry().runners)
-    if (runner->target == &gpio_struct) runner->request_stop();
+  if (auto thread = core::find_library_thread(ThreadKind::software_pwm, &gpio_struct))
+    thread->request_stop();
 }
 
-void start_pwm_thread(GPIO_struct_t& gpio_struct) {
-  // One thread per descriptor: an earlier thread of it is ended and joined first, and
-  // threads that ended on their own are joined on the way.
-  std::vector<std::shared_ptr<Runner>> ended;
-  {
-    std::lock_guard lock(registry().mutex);
-    std::erase_if(registry().runners, [&](const std::shared_ptr<Runner>& runner) {
-      if (runner->target != &gpio_struct && !runner->done) return false;
-      runner->request_stop();
-      ended.push_back(runner);
-      return true;
-    });
-  }
-  for (const auto& runner : ended)
-    if (runner->thread.joinable()) runner->thread.join();
+void stop_pwm_thread(GPIO_struct_t& gpio_struct) {
+  store_shared(gpio_struct.pwm_stop, true);
+  core::stop_library_threads(ThreadKind::software_pwm, &gpio_struct);
+}
 
-  auto runner = std::make_shared<Runner>(&gpio_struct);
+bool start_pwm_thread(GPIO_struct_t& gpio_struct) {
+  // One thread per descriptor: an earlier thread of it is ended first.
+  core::stop_library_threads(ThreadKind::software_pwm, &gpio_struct);
   store_shared(gpio_struct.pwm_stop, false);
-  std::lock_guard lock(registry().mutex);
   const bool real_time = load_shared(gpio_struct.PWM.pwm_period_us) >= kRealTimePeriod.count();
-  runner->thread = std::thread(
-      [runner, &gpio_struct, gpio = gpio_struct.gpio, description = gpio_struct.description,
-       real_time] {
+  auto thread = core::start_library_thread(
+      ThreadKind::software_pwm, &gpio_struct,
+      [&gpio_struct, gpio = gpio_struct.gpio, description = gpio_struct.description,
+       real_time](LibraryThread& self) {
         prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
         if (real_time) {
           sched_param priority{};
           priority.sched_priority = 1;
           pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
         }
-        run(gpio_struct, *runner, gpio, description);
-        runner->done = true;
+        run(gpio_struct, self, gpio, description);
       });
-  registry().runners.push_back(runner);
-}
-
-void stop_pwm_threads() {
-  std::vector<std::shared_ptr<Runner>> running;
-  {
-    std::lock_guard lock(registry().mutex);
-    running.swap(registry().runners);
-  }
-  for (const auto& runner : running) runner->request_stop();
-  for (const auto& runner : running)
-    if (runner->thread.joinable()) runner->thread.join();
+  return thread != nullptr;
 }
 
 }  // namespace gpio
@@ -197,11 +131,14 @@ int32_t pwm_SW_Thread(GPIO_ptr gpio_struct) {
     return 0;
   }
   // Registered like a library thread, so re-filling the descriptor or the exit stops it.
-  auto runner = std::make_shared<gpio::Runner>(gpio_struct);
-  gpio::add_runner(runner);
-  gpio::run(*gpio_struct, *runner, gpio_struct->gpio, gpio_struct->description);
-  gpio::remove_runner(runner.get());
+  const bool ran = core::run_as_library_thread(
+      core::ThreadKind::software_pwm, gpio_struct, [gpio_struct](core::LibraryThread& self) {
+        gpio::run(*gpio_struct, self, gpio_struct->gpio, gpio_struct->description);
+      });
+  if (!ran) LOG_Line(Log_ERROR, "pwm_SW_Thread: no wake descriptor for GPIO" + Num2Str(gpio_struct->gpio));
   return 0;
 }
+
+void pwm_Stop(GPIO_struct_t& gpio_struct) { gpio::stop_pwm_thread(gpio_struct); }
 
 }  // namespace pinwork

@@ -1,7 +1,8 @@
 #pragma once
 
-// Software PWM threads: one per descriptor, tracked so that a re-filled descriptor, a
-// new set-up of the same descriptor and the library exit can stop and join them.
+// Software PWM threads: one library thread per descriptor, found by the descriptor's
+// address, so that a re-filled descriptor, a new set-up of it, pwm_Stop and the library
+// exit reach it.
 
 #include <pinwork/pinwork.hpp>
 
@@ -9,9 +10,11 @@ namespace pinwork::gpio {
 
 // Raises pwm_stop and wakes the descriptor's thread, which ends with the pin low.
 void request_pwm_stop(GPIO_struct_t& gpio_struct);
-// Starts the thread of a set-up descriptor (an earlier one of it is stopped and joined first).
-void start_pwm_thread(GPIO_struct_t& gpio_struct);
-// Stops and joins every software PWM thread.
-void stop_pwm_threads();
+// Raises pwm_stop and returns once the descriptor's thread has ended (from a library
+// thread: once it has been asked to).
+void stop_pwm_thread(GPIO_struct_t& gpio_struct);
+// Starts the thread of a set-up descriptor, an earlier one of it stopped first; false
+// when the system gives no thread.
+bool start_pwm_thread(GPIO_struct_t& gpio_struct);
 
 }  // namespace pinwork::gpio

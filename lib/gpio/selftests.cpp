@@ -187,9 +187,9 @@ void GPIO_PWM_Test(int32_t gpio, bool hardware) {
     if (!core::selftest_wait(hardware ? 10 : 100)) break;
   }
   pwm_Write(pin, 0);
-  // Stops a software PWM thread; it ends within one period, before the descriptor goes.
+  // The descriptor lives on this stack: its software PWM thread has ended before it goes.
   pwm_DefaultStruct(pin);
-  wait_milliseconds(100);
+  pwm_Stop(pin);
 }
 
 void GPIO_PWM_Test_All() {

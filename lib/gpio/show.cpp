@@ -4,7 +4,7 @@
 #include "core/board_soc.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/print.hpp"
-#include "gpio/shared_fields.hpp"
+#include "core/shared_field.hpp"
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -175,8 +175,8 @@ void GPIO_ShowStruct(const GPIO_struct_t& gpio_struct) {
              Num2Hex(static_cast<uint32_t>(s.idxofs_3Bit), 2) + " mask_3Bit:0x" + Num2Hex(s.mask_3Bit, 8));
   print_line("pwm_mode:" + UNum2Str(pwm.pwm_mode) + " pwm_freq:" + fixed_decimals(pwm.pwm_freq, 2) +
              " pwm_dutyrange:" + UNum2Str(pwm.pwm_dutyrange) + " value:" + UNum2Str(pwm.value) +
-             " pwm_dutycycle_us:" + UNum2Str(gpio::load_shared(pwm.pwm_dutycycle_us)) +
-             " pwm_period_us:" + UNum2Str(gpio::load_shared(pwm.pwm_period_us)));
+             " pwm_dutycycle_us:" + UNum2Str(core::load_shared(pwm.pwm_dutycycle_us)) +
+             " pwm_period_us:" + UNum2Str(core::load_shared(pwm.pwm_period_us)));
 }
 
 void rpi_show_all() {

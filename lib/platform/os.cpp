@@ -46,6 +46,16 @@ sim::Board* board_for(const std::string& path) {
 
 }  // namespace
 
+void choose_board_from_environment() { sim::choose_from_environment(); }
+
+bool runs_on_arm() {
+#if defined(__arm__) || defined(__aarch64__)
+  return true;
+#else
+  return sim::active();
+#endif
+}
+
 int open(const char* path, int flags, mode_t mode) {
   if (sim::Board* board = board_for(path)) return from_board(sim::open_file(*board, path, flags));
   return ::open(path, flags, mode);
@@ -153,9 +163,11 @@ void* map_page(int fd, uint32_t page) {
                 static_cast<off_t>(page) * 4096);
 }
 
-int unmap_page(void* address) {
-  if (sim::Board* board = sim::current(); board && board->block_containing(address)) return 0;
-  return ::munmap(address, 4096);
+bool is_character_device(int fd) {
+  // The board's nodes under /dev are all character devices; its sysfs files are not.
+  if (auto file = board_file(fd)) return file->path.rfind("/dev/", 0) == 0;
+  struct stat info;
+  return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 bool exists(const std::string& path) {

@@ -15,6 +15,13 @@
 
 namespace pinwork::os {
 
+// Makes the simulated board that PINWORK_SIM names (if any) the one the seam answers for;
+// once, at library start, before the board is identified.
+void choose_board_from_environment();
+// True when the library runs on the boards' processor: built for ARM, or on a simulated
+// board, which answers as its own ARM processor.
+bool runs_on_arm();
+
 int open(const char* path, int flags, mode_t mode = 0);
 int close(int fd);
 ssize_t read(int fd, void* buf, size_t count);
@@ -23,9 +30,12 @@ off_t lseek(int fd, off_t offset, int whence);
 int ioctl(int fd, unsigned long request, void* arg);
 int poll(struct pollfd* fds, nfds_t nfds, int timeout_ms);
 
-// Maps one 4096-byte page of fd at a page-numbered offset; MAP_FAILED with errno on failure.
+// Maps one 4096-byte page of fd at a page-numbered offset; MAP_FAILED with errno on
+// failure. Nothing unmaps it: it stays until the process ends.
 void* map_page(int fd, uint32_t page);
-int unmap_page(void* address);
+
+// True when fd is open on a character device (fstat's S_ISCHR).
+bool is_character_device(int fd);
 
 // True when something exists at path (device files included).
 bool exists(const std::string& path);

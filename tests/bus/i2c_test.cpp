@@ -147,9 +147,14 @@ TEST_F(I2c, ShortTransfers) {
   sim::i2c_set_transfer_limit(kBoardBus, kClock, 2);
   log = logged([&] { EXPECT_EQ(i2c_bus_write(kClock, 5, data, 2, 0), 0); });
   EXPECT_TRUE(log.empty());
-  // A short read through the string operation still returns the length asked for.
+  // A short read through the string operation returns only the bytes that came, never
+  // the stale tail of an earlier read.
+  sim::i2c_set_registers(kBoardBus, kClock, 5, "ab");
+  EXPECT_EQ(i2c_string_read(kClock, 5, 2, 0), "ab");
   sim::i2c_set_registers(kBoardBus, kClock, 5, "xy");
-  logged([&] { EXPECT_EQ(i2c_string_read(kClock, 5, 2, 0).size(), 2u); });
+  sim::i2c_set_transfer_limit(kBoardBus, kClock, 1);
+  log = logged([&] { EXPECT_EQ(i2c_string_read(kClock, 5, 2, 0), "x"); });
+  EXPECT_EQ(log.size(), 1u);
   i2c_close_entry(data);
 }
 

@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <future>
 
 #include "bus/interrupt_fixture.hpp"
@@ -335,8 +337,9 @@ TEST_F(InterruptRelease, RoutineMayReleaseItsOwnRecord) {
   ASSERT_EQ(gpio_set_int(g_self_releasing, 20, releasing_isr, true, OUTPUT), 0);
   gpio_int_enable(g_self_releasing);
   gpio_write_pin(20, true);
-  ASSERT_TRUE(eventually([&] { return out.count("exiting isr_handler (timeout)") == 1; }));
-  EXPECT_FALSE(gpio_int_active(g_self_releasing));
+  // The thread itself finishes the release once its loop has ended.
+  ASSERT_TRUE(eventually([&] { return !gpio_int_active(g_self_releasing); }));
+  EXPECT_EQ(out.count("exiting isr_handler (timeout)"), 1u);
   EXPECT_EQ(sim::sysfs_gpio_writes().back(), "/sys/class/gpio/unexport 20");
   ASSERT_TRUE(sim::restart("pi2b"));  // the exit joins the ended thread
 }
@@ -360,6 +363,59 @@ TEST_F(InterruptRelease, RoutineCannotReinstallItsOwnRecord) {
   EXPECT_TRUE(eventually([&] { return load(g_reinstalling.int_cnt) == 2; }));
   EXPECT_EQ(gpio_int_release(g_reinstalling), 0);
   EXPECT_EQ(out.count("exiting isr_handler (timeout)"), 1u);
+}
+
+isr_t g_crossed[2];
+std::atomic<int> g_crossed_in{0};
+
+// Each routine waits until both are running, then releases the other's record.
+int32_t cross_releasing_isr(int32_t gpio) {
+  g_crossed_in.fetch_add(1);
+  eventually([] { return g_crossed_in.load() == 2; });
+  return gpio_int_release(g_crossed[gpio == 20 ? 1 : 0]);
+}
+
+// Neither service thread waits for the other: each record's own thread finishes its
+// release once its routine has returned.
+TEST_F(InterruptRelease, RoutinesReleasingEachOthersRecordsBothEnd) {
+  StdoutFile out;
+  g_crossed_in = 0;
+  ASSERT_EQ(gpio_set_int(g_crossed[0], 20, cross_releasing_isr, true, OUTPUT), 0);
+  ASSERT_EQ(gpio_set_int(g_crossed[1], 21, cross_releasing_isr, true, OUTPUT), 0);
+  gpio_int_enable(g_crossed[0]);
+  gpio_int_enable(g_crossed[1]);
+  gpio_write_pin(20, true);
+  gpio_write_pin(21, true);
+  ASSERT_TRUE(eventually([] {
+    return !gpio_int_active(g_crossed[0]) && !gpio_int_active(g_crossed[1]);
+  }));
+  EXPECT_TRUE(eventually([&] { return out.count("exiting isr_handler (timeout)") == 2; }));
+  EXPECT_EQ(load(g_crossed[0].rslt) + load(g_crossed[1].rslt), 0);
+  const auto writes = sim::sysfs_gpio_writes();
+  for (const char* unexport : {"/sys/class/gpio/unexport 20", "/sys/class/gpio/unexport 21"})
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), unexport), 1) << unexport;
+  ASSERT_TRUE(sim::restart("pi2b"));  // the exit joins both ended threads
+}
+
+size_t open_descriptors() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Installing a record again closes the value file it had open instead of losing it.
+TEST_F(InterruptInstall, ReinstallingKeepsNoOldValueFileOpen) {
+  StdoutFile out;
+  isr_t isr;
+  ASSERT_EQ(gpio_set_int(isr, 22, counting_isr, true, INPUT), 0);
+  const size_t installed = open_descriptors();
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(gpio_set_int(isr, 22, counting_isr, true, INPUT), 0);
+  EXPECT_EQ(open_descriptors(), installed);
+  // The last install serves.
+  gpio_int_enable(isr);
+  sim::set_input(22, true);
+  EXPECT_TRUE(eventually([&] { return load(isr.int_cnt) == 1; }));
+  EXPECT_EQ(gpio_int_release(isr), 0);
 }
 
 // Both routines are held until both threads have entered them, the first time until the

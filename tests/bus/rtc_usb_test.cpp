@@ -62,9 +62,12 @@ TEST_F(RtcUsb, ClockRefusals) {
   const Case cases[] = {
       {RTC_RD_TIME, "/dev/i2c-1", {}},
       {0x1234, "/dev/rtc0", {}},
-      // Upper case passes the check; the path is opened as given, which fails.
-      {RTC_RD_TIME, "/DEV/RTC0", {"ERR rtc_func #1 RTC_RD_TIME (Handle: -1)"}},
-      {RTC_SET_TIME, "/DEV/RTC0", {"ERR rtc_func #1 RTC_SET_TIME (Handle: -1)"}},
+      // Only the clock nodes, spelled exactly, once "." and ".." are resolved.
+      {RTC_RD_TIME, "/DEV/RTC0", {}},
+      {RTC_SET_TIME, "/DEV/RTC0", {}},
+      {RTC_RD_TIME, "/dev/rtc/../i2c-1", {}},
+      {RTC_SET_TIME, "/dev/rtc0/../../tmp/x", {}},
+      {RTC_RD_TIME, "dev/rtc0", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -73,6 +76,9 @@ TEST_F(RtcUsb, ClockRefusals) {
     EXPECT_EQ(result, -1);
     EXPECT_FALSE(exists("/DEV/RTC0"));
   }
+  sim::rtc_set({9, 4, 13, 5, 0, 115});
+  EXPECT_EQ(logged([&] { EXPECT_EQ(rtc_func(RTC_RD_TIME, "/dev/./rtc0", when), 0); }), Lines{});
+  when = 1234.5;
   sim::set_missing("/dev/rtc0", true);
   EXPECT_EQ(logged([&] { EXPECT_EQ(rtc_func(RTC_RD_TIME, "/dev/rtc0", when), -1); }),
             Lines{"ERR rtc_func #1 RTC_RD_TIME (Handle: -1)"});
@@ -108,13 +114,20 @@ TEST_F(RtcUsb, ResetRefusesBadFieldsWithoutSideEffects) {
   EXPECT_FALSE(exists(folder + "/a b"));
   EXPECT_EQ(sim::usb_reset_count("/dev/bus/usb/001/005"), 0);
 
-  // Something that is not a usbfs node refuses the request and stays as it was.
+  // Nothing outside the usbfs nodes is opened: a plain file stays as it was, a FIFO
+  // (whose open for writing would wait for a reader for ever) is not waited on.
   const std::string plain = folder + "/plain";
   std::ofstream(plain) << "keep";
-  EXPECT_EQ(logged([&] { EXPECT_EQ(USB_Reset(plain), -1); }),
-            Lines{"ERR USB_Reset: Error in ioctl -1 " + plain});
+  const std::string fifo = folder + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {plain, fifo, std::string("/dev/bus/usb/001/../../../mem"),
+                                  std::string("/dev/bus/usb/./001/005")}) {
+    EXPECT_EQ(logged([&] { EXPECT_EQ(USB_Reset(path), -1); }),
+              Lines{"ERR USB_Reset: no valid device path " + path});
+  }
   std::ifstream in(plain);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+  EXPECT_EQ(sim::usb_reset_count("/dev/bus/usb/001/005"), 0);
 }
 
 TEST_F(RtcUsb, DevicePathFromTheAttributeWalk) {

@@ -34,7 +34,6 @@ TEST_F(CliBus, RtcSetsAndReadsTheClock) {
   auto read = run_cli({"rtc", "read"});
   EXPECT_EQ(read.status, cli::kOk);
   EXPECT_EQ(read.out, "2015-01-05 13:04:09\n");
-  EXPECT_EQ(run_cli({"rtc", "--device", "/dev/i2c-1", "read"}).status, cli::kFailed);
 }
 
 TEST_F(CliBus, UsbResetResetsEveryNode) {
@@ -52,6 +51,10 @@ TEST_F(CliBus, MalformedOrMissingArgumentsAreUsageErrors) {
       {"i2c", "read", "1", "0x68", "0", "129"}, {"i2c", "write", "1", "0x68", "0"},
       {"i2c", "write", "1", "0x68", "0", "0x100"}, {"rtc"}, {"rtc", "set"},
       {"rtc", "set", "2015-13-01 00:00:00"}, {"rtc", "set", "yesterday"}, {"usb-reset"},
+      // Paths that are no clock or usbfs node are refused with their own line.
+      {"rtc", "--device", "/dev/i2c-1", "read"}, {"rtc", "--device", "/tmp/x", "read"},
+      {"rtc", "--device", "/dev/rtc/../sda", "set", "now"}, {"usb-reset", ""},
+      {"usb-reset", "/tmp/x"}, {"usb-reset", "/dev/bus/usb/001/005,/dev/bus/usb/001/002"},
   };
   for (const auto& args : cases) expect_usage_error(args);
 }

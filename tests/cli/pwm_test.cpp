@@ -1,6 +1,10 @@
 // pwm, servo and blink on the simulated board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
+
 #include "cli.hpp"
 #include "run_cli.hpp"
 #include <pinwork/pinwork.hpp>
@@ -31,6 +35,18 @@ TEST_F(CliPwm, SoftwarePwmRunsForItsTimeAndLeavesThePinLow) {
             std::string::npos);
   EXPECT_FALSE(sim::edges(17).empty());
   for (int tries = 0; tries < 200 && sim::pin_level(17); ++tries) wait_milliseconds(10);
+  EXPECT_FALSE(sim::pin_level(17));
+}
+
+// However long its period, the thread ends as soon as the command's time is up.
+TEST_F(CliPwm, SlowSoftwarePwmStopsAtOnce) {
+  auto running = std::async(std::launch::async, [] {
+    return run_cli({"pwm", "17", "--freq", "0.01", "--value", "500", "--for", "0.1"});
+  });
+  ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "a 100 s period held the command";
+  auto result = running.get();
+  EXPECT_EQ(result.status, cli::kOk) << result.err;
   EXPECT_FALSE(sim::pin_level(17));
 }
 
@@ -71,6 +87,26 @@ TEST_F(CliPwm, RefusalsAndUsageErrors) {
   for (const auto& args : usage) {
     SCOPED_TRACE(testing::PrintToString(args));
     EXPECT_EQ(run_cli(args).status, cli::kUsage);
+  }
+
+  // Out-of-range times and frequencies are refused when parsed, with one line each.
+  const std::pair<std::vector<std::string>, std::string> bounded[] = {
+      {{"pwm", "17", "--freq", "0.001"}, "0.001 is not a frequency from 0.01 to 600000"},
+      {{"pwm", "17", "--freq", "1e-300"}, "1e-300 is not a frequency from 0.01 to 600000"},
+      {{"pwm", "17", "--freq", "inf"}, "inf is not a frequency from 0.01 to 600000"},
+      {{"pwm", "17", "--freq", "1e308"}, "1e308 is not a frequency from 0.01 to 600000"},
+      {{"pwm", "17", "--freq", "nan"}, "nan is not a frequency from 0.01 to 600000"},
+      {{"pwm", "17", "--for", "nan"}, "nan is not a number of seconds from 0 to 1000000"},
+      {{"pwm", "17", "--for", "inf"}, "inf is not a number of seconds from 0 to 1000000"},
+      {{"servo", "15", "0", "--for", "1e300"}, "1e300 is not a number of seconds from 0 to 1000000"},
+  };
+  for (const auto& [args, refusal] : bounded) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    auto result = run_cli(args);
+    EXPECT_EQ(result.status, cli::kUsage);
+    EXPECT_NE(result.err.find(refusal), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.out, "");
   }
 }
 

@@ -40,10 +40,16 @@ TEST_F(CliSpi, XferPrintsTheBytesReceivedWhileSending) {
   EXPECT_EQ(sim::spi_state(0).messages.size(), 1u);
 
   // The radio check reads through the same device, which is back on chip select 0.
-  sim::rfm22b_attach(0x26);
+  sim::rfm22b_attach(0x06);
   auto radio = run_cli({"rfm22b"});
   EXPECT_EQ(radio.status, cli::kOk) << radio.err;
+  EXPECT_EQ(radio.out, "Chip-Type: 0x06 SI443x_B1 (correct answer should be 0x06)\n");
+  // Another version is shown, and the status says the check failed.
+  sim::rfm22b_attach(0x26);
+  radio = run_cli({"rfm22b"});
+  EXPECT_EQ(radio.status, cli::kFailed);
   EXPECT_EQ(radio.out, "Chip-Type: 0x26 SI443x_B1 (correct answer should be 0x06)\n");
+  EXPECT_EQ(radio.err, "pinwork rfm22b: no radio module answers with version 0x06\n");
 }
 
 TEST_F(CliSpi, XferOnAMissingBusFails) {

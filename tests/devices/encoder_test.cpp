@@ -144,6 +144,22 @@ TEST_F(EncoderTest, StoppedSlotKeepsItsValues) {
   EXPECT_EQ(ENC_GetCounter(1), 102);
 }
 
+// The thread looks the GPIO area up for every sample: closed, it counts nothing; mapped
+// again, it counts on the new mapping.
+TEST_F(EncoderTest, SamplesFollowTheRegisterAreaThroughCloseAndInit) {
+  start(true, 100);
+  rpi_mmap_close();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a sample under way ends
+  const uint64_t samples = sim::encoder_samples(1);
+  sim::encoder_set_state(kPins, 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ENC_GetCounter(1), 100);
+  EXPECT_LE(sim::encoder_samples(1), samples + 1);
+  ASSERT_EQ(rpi_mmap_init(), 0);
+  settle();
+  EXPECT_EQ(ENC_GetCounter(1), 101);
+}
+
 // The library exit joins the thread before the registers go away.
 TEST_F(EncoderTest, LibraryRestartStopsSampling) {
   start(true, 0);

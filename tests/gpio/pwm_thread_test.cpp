@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <pinwork/pinwork.hpp>
@@ -69,6 +70,27 @@ TEST_F(SoftwarePwm, RunsUntilItsStopFlagAndEndsLow) {
   EXPECT_LE(after_stop, 2u) << "ends within the period it was in";
   EXPECT_FALSE(sim::pin_level(22));
   EXPECT_FALSE(sim::edges(22).back().level);
+}
+
+// pwm_Stop returns once the thread has ended: the pin is low for good and the descriptor
+// can be freed at once (under AddressSanitizer a thread still reading it is caught).
+TEST_F(SoftwarePwm, StopReturnsOnceTheThreadHasEnded) {
+  StdoutPipe out;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    auto s = std::make_unique<GPIO_struct_t>();
+    fast_pwm(*s, 22, "freed", 50);
+    sim::clear_edges();
+    ASSERT_TRUE(GPIO_Setup(*s));
+    ASSERT_TRUE(wait_for_edges(22, 2));
+    pwm_Stop(*s);
+    s.reset();
+    const auto stopped = sim::edges(22);
+    EXPECT_FALSE(stopped.back().level);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));  // three periods
+    EXPECT_EQ(sim::edges(22).size(), stopped.size());
+  }
+  EXPECT_TRUE(out.wait_for("pwm_SW_Thread: END of freed\n"));
 }
 
 TEST_F(SoftwarePwm, HardwareModeOnAPinWithoutAChannelRunsInSoftware) {

@@ -1,5 +1,7 @@
 #include "args.hpp"
 
+#include <sstream>
+
 #include <array>
 
 #include <pinwork/sim.hpp>
@@ -90,9 +92,23 @@ CLI::Validator byte_value() {
       "BYTE");
 }
 
+CLI::Validator real_in(double lo, double hi, const std::string& what) {
+  return CLI::Validator(
+      [lo, hi, what](const std::string& text) -> std::string {
+        double value = 0;
+        // NaN compares false with everything, so it fails this test too.
+        if (CLI::detail::lexical_cast(text, value) && value >= lo && value <= hi) return {};
+        std::ostringstream refusal;
+        refusal.precision(10);
+        refusal << text << " is not " << what << " from " << lo << " to " << hi;
+        return refusal.str();
+      },
+      "NUMBER");
+}
+
 CLI::Option* add_seconds(CLI::App* sub, double& seconds) {
   return sub->add_option("--for", seconds, "Seconds to keep running (default: until Ctrl-C)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(real_in(0, kMaxSeconds, "a number of seconds"));
 }
 
 }  // namespace pinwork::cli

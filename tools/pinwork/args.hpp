@@ -46,6 +46,12 @@ CLI::Validator positive_number();
 /// option; refuses anything else.
 CLI::Validator byte_value();
 
+/// Accepts a real number from lo to hi; the refusal names the value as what.
+CLI::Validator real_in(double lo, double hi, const std::string& what);
+
+/// The longest --for: eleven and a half days, far inside what the clocks can add.
+inline constexpr double kMaxSeconds = 1000000;
+
 /// Adds --for SECONDS: how long a command keeps running, 0 (the default) until Ctrl-C.
 CLI::Option* add_seconds(CLI::App* sub, double& seconds);
 

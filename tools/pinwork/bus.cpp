@@ -90,7 +90,14 @@ void add_bus_commands(CLI::App& app, Command& command) {
   auto* rtc = app.add_subcommand("rtc", "The hardware real-time clock");
   rtc->require_subcommand(1);
   auto rtc_args = std::make_shared<RtcArgs>();
-  rtc->add_option("--device", rtc_args->device, "Clock device (default /dev/rtc0)");
+  rtc->add_option("--device", rtc_args->device, "Clock device (default /dev/rtc0)")
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            return text.rfind("/dev/rtc", 0) == 0 && text.find('/', 5) == std::string::npos
+                       ? ""
+                       : text + " is not a clock device (/dev/rtcN)";
+          },
+          "DEVICE"));
   auto* rtc_read = rtc->add_subcommand("read", "Print the clock's date and time");
   on_run(rtc_read, command, [rtc_args] {
     DateTime when = 0;
@@ -115,7 +122,15 @@ void add_bus_commands(CLI::App& app, Command& command) {
 
   auto paths = std::make_shared<std::vector<std::string>>();
   auto* usb = app.add_subcommand("usb-reset", "Reset USB devices, as a re-plug would");
-  usb->add_option("PATHS", *paths, "usbfs nodes (/dev/bus/usb/BBB/DDD)")->required();
+  usb->add_option("PATHS", *paths, "usbfs nodes (/dev/bus/usb/BBB/DDD)")
+      ->required()
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            return text.rfind("/dev/bus/usb/", 0) == 0 && text.find(',') == std::string::npos
+                       ? ""
+                       : "\"" + text + "\" is not a usbfs node (/dev/bus/usb/BBB/DDD)";
+          },
+          "NODE"));
   on_run(usb, command, [paths] {
     std::string joined;
     for (const auto& path : *paths) joined += (joined.empty() ? "" : ",") + path;

@@ -15,6 +15,12 @@ namespace pinwork::cli {
 
 namespace {
 
+// Software PWM needs a period of at least 1 us; the hardware counter clock cannot go
+// above the oscillator over the smallest divisor (600 kHz) either. Slower than one
+// period in 100 s is no PWM.
+constexpr double kMinFrequency = 0.01;
+constexpr double kMaxFrequency = 600000;
+
 struct PwmArgs {
   int32_t gpio = 0;
   bool hardware = false;
@@ -24,9 +30,8 @@ struct PwmArgs {
   double seconds = 0;
 };
 
-// Software PWM lives in a library thread that reads its descriptor until it ends, which
-// may be a period after the stop. So the records outlive the command; setting one up
-// again joins its earlier thread first.
+// Software PWM lives in a library thread that reads its descriptor until it ends; the
+// commands stop it before they return, and the records outlive them all the same.
 GPIO_struct_t& pwm_record() {
   static auto* record = new GPIO_struct_t;
   return *record;
@@ -35,13 +40,6 @@ GPIO_struct_t& pwm_record() {
 SERVO_struct_t& servo_record() {
   static auto* record = new SERVO_struct_t;
   return *record;
-}
-
-// The thread ends within one period, with the pin low; the command returns after that.
-void stop_software_pwm(GPIO_struct_t& pin) {
-  const uint32_t period_ms = pin.PWM.pwm_period_us / 1000;
-  pwm_DefaultStruct(pin);
-  wait_milliseconds(period_ms + 20);
 }
 
 // The command keeps the process until it is stopped, then ends the software PWM thread,
@@ -68,7 +66,7 @@ int run_pwm(const PwmArgs& args) {
   say(line.str());
   if (args.hardware) return kOk;  // the PWM block keeps running on its own
   hold("software PWM on GPIO" + std::to_string(args.gpio), args.seconds);
-  stop_software_pwm(pin);
+  pwm_Stop(pin);  // the thread ends at once, with the pin low
   return kOk;
 }
 
@@ -94,7 +92,7 @@ int run_servo(const ServoArgs& args) {
   say("servo on header pin " + std::to_string(args.hdrpin) + " at " + std::to_string(servo.angle) +
       " degrees");
   hold("servo on header pin " + std::to_string(args.hdrpin), args.seconds);
-  stop_software_pwm(servo.HWAccess);
+  pwm_Stop(servo.HWAccess);
   return kOk;
 }
 
@@ -135,7 +133,7 @@ void add_pwm_commands(CLI::App& app, Command& command) {
   pwm->add_flag("--hw", pwm_args->hardware, "Hardware PWM (GPIO 18 and 19); it keeps running");
   pwm->add_option("--freq", pwm_args->freq,
                   "Hz: the counter clock for --hw (default 600000), else the output (default 50)")
-      ->check(positive_number());
+      ->check(real_in(kMinFrequency, kMaxFrequency, "a frequency"));
   add_number(pwm, "--range", pwm_args->range, "Duty steps (default 1024 for --hw, else 1000)", 2,
              1u << 30);
   add_number(pwm, "--value", pwm_args->value, "Duty value, below the range (default 0)", 0,

@@ -8,8 +8,11 @@
 #include "progress.hpp"
 #include "stop.hpp"
 #include <pinwork/pinwork.hpp>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 namespace pinwork::cli {
 
@@ -20,12 +23,31 @@ struct PtyArgs {
   double seconds = 0;
 };
 
+// The library replaces whatever is at the link's path; the tool only lets it replace an
+// earlier link, never a file or a directory.
+bool replaceable(const std::string& link) {
+  struct stat info;
+  return ::lstat(link.c_str(), &info) != 0 || S_ISLNK(info.st_mode);
+}
+
+bool links_to(const std::string& link, const std::string& target) {
+  std::error_code error;
+  return std::filesystem::is_symlink(link, error) &&
+         std::filesystem::read_symlink(link, error) == target && !error;
+}
+
 // Prints every line that arrives until stopped; echo is off, so what a program writes to
 // the device is not sent back to it.
 int run_pty(const PtyArgs& args) {
+  if (!replaceable(args.link)) {
+    std::cerr << "pinwork pty: " << args.link << " exists and is not a symbolic link\n";
+    return kFailed;
+  }
   auto device = std::make_unique<Terminal_device_t>();
-  if (!ptmx_open(*device, args.link, 0, ECHO)) {
+  if (!ptmx_open(*device, args.link, 0, ECHO) || !links_to(args.link, device->slavepath)) {
     std::cerr << "pinwork pty: no device at " << args.link << '\n';
+    if (device->fdmaster >= 0) ::close(device->fdmaster);
+    if (device->fdslave >= 0) ::close(device->fdslave);
     return kFailed;
   }
   std::cout << args.link << " -> " << device->slavepath << '\n' << std::flush;

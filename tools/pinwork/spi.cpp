@@ -80,7 +80,11 @@ void add_spi_commands(CLI::App& app, Command& command) {
       "rfm22b", "Read the device version of the radio module on SPI chip select 0");
   on_run(rfm22b, command, [] {
     RFM22B_ShowChipType();
-    return kOk;
+    // The library's check reads the version register of SPI device 1; so does the status.
+    constexpr uint8_t kRadioVersion = 0x06;
+    if (spi_reg_read(1, 0x01) == kRadioVersion) return kOk;
+    std::cerr << "pinwork rfm22b: no radio module answers with version 0x06\n";
+    return kFailed;
   });
 }
 

@@ -176,7 +176,6 @@ TEST_F(SeamInternal, MappedPageReportsStores) {
   reg_store(words + 1023, 7);
   EXPECT_EQ(reg_load(words + 1), 42u);
   EXPECT_EQ(block_.stores, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 41}, {1023, 7}}));
-  EXPECT_EQ(os::unmap_page(const_cast<uint32_t*>(words)), 0);
   os::close(mem);
 }
 
