@@ -18,7 +18,10 @@ constexpr uint32_t kGpfsel2 = 2, kPwmDat1 = 5, kPwmRng1 = 4, kClkPwmCtl = 40, kC
 using HardwareBoard = OnBoard;
 
 TEST_F(HardwareBoard, IdentifiesAPi2BWithItsAreasMapped) {
-  EXPECT_EQ(rpi_hw(), "BCM2709");
+  // The simulated Pi 2 names its SoC as 2015 kernels did (BCM2709), the emulated board's
+  // current kernel says BCM2835; both are known as a Pi 2's BCM2836.
+  EXPECT_EQ(rpi_soc(), "BCM2836");
+  EXPECT_NE(rpi_model().find("Raspberry Pi 2"), std::string::npos) << rpi_model();
   EXPECT_EQ(rpi_hdrpins(), 40);
   EXPECT_EQ(rpi_status_led(), 47);
   EXPECT_EQ(rpi_i2c_bus(1), 1);
@@ -82,7 +85,7 @@ TEST_F(HardwareBoard, DumpsAndConnectorListingShowThePins) {
   gpio_set_PINMODE(18, PWMHW);
   const auto listing = lines_of(capture(hdrpin_show).out);
   ASSERT_EQ(listing.size(), 22u);
-  EXPECT_EQ(listing[0], "PIN Header (BCM2709 " + rpi_rev() + "):");
+  EXPECT_EQ(listing[0], "PIN Header (" + rpi_hw() + " " + rpi_rev() + "):");
   EXPECT_EQ(listing[1], "Signal    DIR V Pin  Pin V DIR Signal");
   EXPECT_EQ(listing[7], "GPIO17    OUT H 11 || 12   A5  PWM0     ");
 

@@ -49,14 +49,15 @@ using HardwareExamples = OnBoard;
 TEST_F(HardwareTool, InfoReadallAndPin) {
   auto info = run_cli({"info"});
   EXPECT_EQ(info.status, cli::kOk) << info.err;
-  EXPECT_EQ(info.out.rfind("rpi Snr  : ", 0), 0u);
-  EXPECT_NE(info.out.find("rpi HW   : BCM2709"), std::string::npos) << info.out;
+  EXPECT_EQ(info.out.rfind("Board    : Raspberry Pi 2", 0), 0u) << info.out;
+  EXPECT_NE(info.out.find("\nProcessor: BCM2836\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\nrpi HW   : " + rpi_hw() + "\n"), std::string::npos) << info.out;
 
   auto readall = run_cli({"readall"});
   EXPECT_EQ(readall.status, cli::kOk) << readall.err;
   const auto lines = lines_of(readall.out);
   ASSERT_EQ(lines.size(), 22u) << readall.out;
-  EXPECT_EQ(lines[0], "PIN Header (BCM2709 " + rpi_rev() + "):");
+  EXPECT_EQ(lines[0], "PIN Header (" + rpi_hw() + " " + rpi_rev() + "):");
 
   auto pin = run_cli({"pin", "17", "out", "high", "read", "low", "read", "in"});
   EXPECT_EQ(pin.status, cli::kOk) << pin.err;
@@ -69,7 +70,7 @@ TEST_F(HardwareTool, InfoReadallAndPin) {
 TEST_F(HardwareTool, ProgramPrintsTheBoardQuietly) {
   auto info = run_program({PINWORK_TOOL, "info"});
   EXPECT_TRUE(exited_with(info, 0)) << info.status << info.err;
-  EXPECT_NE(info.out.find("rpi HW   : BCM2709"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\nProcessor: BCM2836\n"), std::string::npos) << info.out;
   EXPECT_EQ(info.err, "");
 }
 
@@ -119,10 +120,10 @@ TEST_F(HardwareTool, IntTestCountsEdgesUntilStopped) {
 TEST_F(HardwareExamples, EachPrintsWhatItPromises) {
   const std::string dir = PINWORK_EXAMPLES_DIR;
   struct Case {
-    const char* name;
-    const char* stdout_pattern;
+    std::string name;
+    std::string stdout_pattern;
   };
-  for (const Case& c : {Case{"board-info", "rpi HW   : BCM2709"}, Case{"blink-led", "blink 5 on GPIO47\n"}}) {
+  for (const Case& c : {Case{"board-info", "rpi HW   : " + rpi_hw() + "\n"}, Case{"blink-led", "blink 5 on GPIO47\n"}}) {
     SCOPED_TRACE(c.name);
     auto run = run_program({dir + "/pinwork-" + c.name});
     EXPECT_TRUE(exited_with(run, 0)) << run.status << run.err;
