@@ -1,12 +1,5 @@
-# Cross build for the 64-bit ARM boards (Pi 3, 4, Zero 2 W under a 64-bit kernel) with
-# Debian's cross toolchain; tests run under user-mode emulation.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross build for the 64-bit ARM boards (Pi 3, 4, Zero 2 W under a 64-bit kernel).
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+set(PINWORK_CROSS_TRIPLET aarch64-linux-gnu)
+set(PINWORK_CROSS_EMULATOR qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-toolchain.cmake)

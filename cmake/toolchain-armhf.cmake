@@ -1,12 +1,5 @@
-# Cross build for the boards' own processor (32-bit ARM, hard float) with Debian's
-# cross toolchain; tests run under user-mode emulation.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross build for the boards' own processor (32-bit ARM, hard float).
 set(CMAKE_SYSTEM_PROCESSOR arm)
-set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
+set(PINWORK_CROSS_TRIPLET arm-linux-gnueabihf)
+set(PINWORK_CROSS_EMULATOR qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-toolchain.cmake)

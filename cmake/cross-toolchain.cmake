@@ -1,0 +1,12 @@
+# What the cross builds share: Debian's cross toolchain for PINWORK_CROSS_TRIPLET, its
+# sysroot for libraries and headers, and tests run under user-mode emulation
+# (PINWORK_CROSS_EMULATOR). Included by the toolchain files, which name the three.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${PINWORK_CROSS_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${PINWORK_CROSS_TRIPLET}-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/${PINWORK_CROSS_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PINWORK_CROSS_EMULATOR} -L /usr/${PINWORK_CROSS_TRIPLET})
