@@ -1,10 +1,9 @@
 // Board identification from an arbitrary /proc/cpuinfo and device tree on a simulated
 // board. The input is the cpuinfo text, then optionally, each after a line "@@@", the
 // device tree's linux,revision, model, compatible, soc/ranges and #address-cells.
-#include <set>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <set>
 
 #include "fuzz_check.hpp"
 
@@ -41,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string hardware = Upper(rpi_hw());
   const bool old_kernel_name = hardware == "BCM2708" || hardware == "BCM2709";
   const std::set<std::string> drivable = {"BCM2835", "BCM2836", "BCM2837", "BCM2711"};
-  FUZZ_CHECK(board_supported() == (rpi_soc() != "BCM2712" && (old_kernel_name || drivable.count(rpi_soc()))));
+  FUZZ_CHECK(board_supported() ==
+             (rpi_soc() != "BCM2712" && (old_kernel_name || drivable.count(rpi_soc()))));
   if (files.device_tree.empty() && old_kernel_name)
     FUZZ_CHECK(peripheral_base_page() == (hardware == "BCM2709" ? 0x3F000 : 0x20000));
   FUZZ_CHECK(peripheral_base_page() > 0);

@@ -11,11 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <vector>
-#include <string>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <string>
+#include <vector>
 
 using namespace pinwork;
 
@@ -94,7 +93,8 @@ int main() {
     return 1;
   }
   const int mem = open("/dev/mem", O_RDWR | O_SYNC);
-  void* map = mem < 0 ? MAP_FAILED : mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, mem, kGpioBlock);
+  void* map = mem < 0 ? MAP_FAILED
+                      : mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, mem, kGpioBlock);
   if (map == MAP_FAILED) {
     std::perror("pin_switch_rate: mapping the GPIO block");
     return 1;
@@ -107,10 +107,16 @@ int main() {
   GPIO_Setup(pin);
   std::vector<Way> ways{
       {"volatile stores GPSET0/GPCLR0",
-       [gpio] { return switches_per_second([gpio](bool on) { gpio[on ? kGpset0 : kGpclr0] = kMask; }); },
+       [gpio] {
+         return switches_per_second([gpio](bool on) { gpio[on ? kGpset0 : kGpclr0] = kMask; });
+       },
        {}},
-      {"GPIO_Switch", [&pin] { return switches_per_second([&pin](bool on) { GPIO_Switch(pin, on); }); }, {}},
-      {"gpio_write_pin", [] { return switches_per_second([](bool on) { gpio_write_pin(kGpio, on); }); }, {}},
+      {"GPIO_Switch",
+       [&pin] { return switches_per_second([&pin](bool on) { GPIO_Switch(pin, on); }); },
+       {}},
+      {"gpio_write_pin",
+       [] { return switches_per_second([](bool on) { gpio_write_pin(kGpio, on); }); },
+       {}},
   };
 
   const std::string number = sysfs_pin();
@@ -120,11 +126,14 @@ int main() {
       write_text(dir + "/direction", "out"))
     value = open((dir + "/value").c_str(), O_WRONLY);
   if (value >= 0)
-    ways.push_back({"sysfs value file", [value] {
+    ways.push_back({"sysfs value file",
+                    [value] {
                       return switches_per_second([value](bool on) {
-                        if (pwrite(value, on ? "1" : "0", 1, 0) != 1) std::perror("pin_switch_rate: value");
+                        if (pwrite(value, on ? "1" : "0", 1, 0) != 1)
+                          std::perror("pin_switch_rate: value");
                       });
-                    }, {}});
+                    },
+                    {}});
   else
     std::printf("sysfs value file: the pin could not be exported\n");
 

@@ -4,11 +4,10 @@
 #endif
 
 #include <cstdint>
-#include <string>
-
 #include <pinwork/export.hpp>
 #include <pinwork/gpio.hpp>
 #include <pinwork/isr.hpp>
+#include <string>
 
 // Edge interrupts through the kernel's sysfs GPIO files, one service thread per record.
 //

@@ -5,10 +5,9 @@
 
 #include <cstdint>
 #include <map>
+#include <pinwork/export.hpp>
 #include <string>
 #include <vector>
-
-#include <pinwork/export.hpp>
 
 namespace pinwork::sim {
 
@@ -110,7 +109,8 @@ PINWORK_API void i2c_detach(int bus, uint16_t address);
 /// The bytes of every write the device at address received, oldest first.
 PINWORK_API std::vector<std::string> i2c_frames(int bus, uint16_t address);
 /// Sets registers of a register-file device from first on.
-PINWORK_API void i2c_set_registers(int bus, uint16_t address, uint8_t first, const std::string& bytes);
+PINWORK_API void i2c_set_registers(int bus, uint16_t address, uint8_t first,
+                                   const std::string& bytes);
 /// count registers of a register-file device from first on.
 PINWORK_API std::string i2c_registers(int bus, uint16_t address, uint8_t first, size_t count);
 /// At most limit bytes of each read or write reach the device (a short transfer); -1 lifts it.

@@ -150,7 +150,8 @@ std::string i2c_string_read(uint16_t adr, uint16_t reg, uint8_t length, int32_t 
   const int32_t result = i2c_bus_read(adr, reg, entry, length, testnr);
   if (result < 0) return {};
   // A short read gives only the bytes that came: the rest of the buffer is stale.
-  const uint32_t count = result > 0 ? static_cast<uint32_t>(result) : std::min<uint32_t>(length, kMaxLength);
+  const uint32_t count =
+      result > 0 ? static_cast<uint32_t>(result) : std::min<uint32_t>(length, kMaxLength);
   return std::string(reinterpret_cast<const char*>(entry.buf), count);
 }
 

@@ -1,9 +1,9 @@
 #include <atomic>
 #include <cstdio>
+#include <pinwork/pinwork.hpp>
 
 #include "bus/interrupt_output.hpp"
 #include "core/selftest_stop.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -28,8 +28,8 @@ int32_t gpio_int_test_loop(int32_t gpio) {
   gpio_int_enable(isr);
   for (int32_t pass = 1; pass <= kTestPasses; ++pass) {
     std::string line = "doing nothing, waiting for an interrupt on GPIO" + Num2Str(gpio) +
-                       " loopcnt: " + Num2Str(pass, 3) + " int_cnt: " +
-                       UNum2Str(std::atomic_ref(isr.int_cnt).load(), 3) +
+                       " loopcnt: " + Num2Str(pass, 3) +
+                       " int_cnt: " + UNum2Str(std::atomic_ref(isr.int_cnt).load(), 3) +
                        " ThreadID: " + UNum2Str(isr.ThreadID) + " ThPrio: " + Num2Str(isr.ThPrio);
     if (int32_t result = std::atomic_ref(isr.rslt).exchange(0); result != 0)
       line += " result: " + Num2Str(result) + " last service time: " +
@@ -45,8 +45,8 @@ int32_t gpio_int_test_loop(int32_t gpio) {
 }
 
 void gpio_int_test() {
-  bus::put_line("gpio_int_test: GPIO" + Num2Str(kTestGpio) + " HWPin:" +
-                Num2Str(gpio_to_hdrpin(kTestGpio)));
+  bus::put_line("gpio_int_test: GPIO" + Num2Str(kTestGpio) +
+                " HWPin:" + Num2Str(gpio_to_hdrpin(kTestGpio)));
   gpio_int_test_loop(kTestGpio);
 }
 

@@ -9,13 +9,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <pinwork/pinwork.hpp>
 
 #include "bus/interrupt_output.hpp"
 #include "bus/interrupt_sysfs.hpp"
 #include "core/library_thread.hpp"
 #include "core/shared_field.hpp"
 #include "platform/os.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -146,9 +146,8 @@ int32_t isr_handler(isr_t* isr) {
   char buffer[64];
   for (;;) {
     const int fd = shared(isr->fd).load();
-    pollfd fds[3] = {{watch_stdin ? STDIN_FILENO : -1, POLLIN, 0},
-                     {fd, POLLPRI, 0},
-                     {wake_fd, POLLIN, 0}};
+    pollfd fds[3] = {
+        {watch_stdin ? STDIN_FILENO : -1, POLLIN, 0}, {fd, POLLPRI, 0}, {wake_fd, POLLIN, 0}};
     const int ready = os::poll(fds, 3, kPollTimeoutMs);
     if (ready < 0) {
       if (errno == EINTR) continue;

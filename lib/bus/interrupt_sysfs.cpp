@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <pinwork/pinwork.hpp>
 
 #include "bus/interrupt_output.hpp"
 #include "platform/os.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -64,7 +64,8 @@ int32_t gpio_OpenFile(isr_t& isr, t_port_dir direction) {
   const std::string edge = isr.rising_edge ? "rising" : "falling";
   // The kernel grants a pin's interrupt only while the pin is an input (an edge written
   // on an output fails with EIO); an output keeps it when switched over afterwards.
-  if (gpio_sysfs_write(std::string(bus::kGpioRoot) + "/export", std::to_string(int64_t{gpio} + base)) == 0 &&
+  if (gpio_sysfs_write(std::string(bus::kGpioRoot) + "/export",
+                       std::to_string(int64_t{gpio} + base)) == 0 &&
       gpio_sysfs_write(pin_dir + "/direction", "in") == 0) {
     gpio_sysfs_write(pin_dir + "/edge", edge);
     if (direction == OUTPUT) gpio_sysfs_write(pin_dir + "/direction", "out");

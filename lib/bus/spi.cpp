@@ -57,8 +57,7 @@ void SPI_Bus_Init(uint8_t busnum) {
   int fd = os::open(bus->spi_path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
     // No node: the bus is simply not enabled on this board, which is its default.
-    LOG_Line(LOG_INFO,
-             "SPI bus " + UNum2Str(busnum) + " not enabled (no " + bus->spi_path + ")");
+    LOG_Line(LOG_INFO, "SPI bus " + UNum2Str(busnum) + " not enabled (no " + bus->spi_path + ")");
   } else if (fd < 0) {
     LOG_Line(Log_ERROR,
              "SPI_Bus_Init fpopen path: " + bus->spi_path + " busnum: " + UNum2Str(busnum));

@@ -49,12 +49,9 @@ struct EarlyBoard {
 };
 
 constexpr EarlyBoard kEarlyBoards[] = {
-    {"raspberrypi,model-a", "A", 2, 26, 16},
-    {"raspberrypi,model-b", "B", 1, 26, 16},
-    {"raspberrypi,model-b-rev2", "B", 2, 26, 16},
-    {"raspberrypi,model-a-plus", "A+", 2, 40, 47},
-    {"raspberrypi,model-b-plus", "B+", 2, 40, 47},
-    {"raspberrypi,compute-module", "CM", 2, 0, 47},
+    {"raspberrypi,model-a", "A", 2, 26, 16},       {"raspberrypi,model-b", "B", 1, 26, 16},
+    {"raspberrypi,model-b-rev2", "B", 2, 26, 16},  {"raspberrypi,model-a-plus", "A+", 2, 40, 47},
+    {"raspberrypi,model-b-plus", "B+", 2, 40, 47}, {"raspberrypi,compute-module", "CM", 2, 0, 47},
 };
 
 constexpr Soc kProcessors[] = {Soc::bcm2835, Soc::bcm2836, Soc::bcm2837, Soc::bcm2711,

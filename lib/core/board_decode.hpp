@@ -14,8 +14,8 @@ enum class Soc { unknown, bcm2835, bcm2836, bcm2837, bcm2711, bcm2712 };
 // What is known about a board once a source identified it.
 struct BoardModel {
   Soc soc = Soc::unknown;
-  std::string type;         // "3B", "Zero 2 W", ...
-  uint8_t hdrrev = 0;       // connector layout of the pin tables
+  std::string type;    // "3B", "Zero 2 W", ...
+  uint8_t hdrrev = 0;  // connector layout of the pin tables
   uint8_t hdrpins = 40;
   int32_t status_led = -1;  // -1: the LED sits behind the firmware's GPIO expander
   uint32_t memory_mb = 0;   // 0: unknown

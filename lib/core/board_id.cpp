@@ -1,9 +1,9 @@
 #include <cstdio>
+#include <pinwork/pinwork.hpp>
 
 #include "core/board_soc.hpp"
 #include "core/shell_lines.hpp"
 #include "platform/os.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -19,7 +19,7 @@ struct BoardIdentity {
   int32_t status_led = 0;
   // Filled when a revision code or the device tree named the board.
   core::BoardModel model;
-  std::string model_name;   // the device tree's model
+  std::string model_name;    // the device tree's model
   uint32_t ranges_page = 0;  // the soc node's bus address, 0 when not read
 };
 
@@ -262,7 +262,8 @@ uint8_t rpi_i2c_bus(uint8_t bus) {
 
 void rpi_show_info() {
   ShowStringList({"rpi Snr  : " + rpi_snr(), "rpi HW   : " + rpi_hw(), "rpi proc : " + rpi_proc(),
-                  "rpi rev  : " + rpi_rev(), "rpi mips : " + rpi_mips(), "rpi Freq : " + rpi_freq()});
+                  "rpi rev  : " + rpi_rev(), "rpi mips : " + rpi_mips(),
+                  "rpi Freq : " + rpi_freq()});
 }
 
 namespace core {

@@ -126,7 +126,7 @@ void LibraryThread::join() {
 }
 
 std::shared_ptr<LibraryThread> start_library_thread(ThreadKind kind, const void* record,
-                                                     LibraryThread::Body body) {
+                                                    LibraryThread::Body body) {
   ThreadRegistry& registry = ThreadRegistry::instance();
   registry.reap();
   os::UniqueFd wake = make_wake_descriptor();
@@ -176,8 +176,8 @@ std::vector<std::shared_ptr<LibraryThread>> library_threads(ThreadKind kind) {
 
 void stop_library_threads(ThreadKind kind, const void* record) {
   ThreadRegistry& registry = ThreadRegistry::instance();
-  auto stopping = registry.select(
-      [&](const auto& t) { return t->kind() == kind && t->record() == record; });
+  auto stopping =
+      registry.select([&](const auto& t) { return t->kind() == kind && t->record() == record; });
   for (const auto& t : stopping) t->request_stop();
   if (on_library_thread()) return;
   for (const auto& t : stopping) ThreadRegistry::join(*t);

@@ -79,7 +79,7 @@ class LibraryThread {
 // Starts body on a new thread serving record. Null, with nothing left behind, when the
 // system gives no thread or no wake descriptor: the caller reports it.
 std::shared_ptr<LibraryThread> start_library_thread(ThreadKind kind, const void* record,
-                                                     LibraryThread::Body body);
+                                                    LibraryThread::Body body);
 
 // Runs body on the calling thread, registered as record's thread of this kind for its
 // duration, so stops and the exit reach it like a started one. False when no wake

@@ -1,6 +1,7 @@
+#include <pinwork/pinwork.hpp>
+
 #include "core/shell_lines.hpp"
 #include "platform/os.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 

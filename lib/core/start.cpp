@@ -1,9 +1,10 @@
+#include "core/start.hpp"
+
 #include <cstdlib>
+#include <pinwork/pinwork.hpp>
 
 #include "core/board_soc.hpp"
-#include "core/start.hpp"
 #include "platform/os.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 

@@ -1,10 +1,11 @@
+#include <pinwork/pinwork.hpp>
+
 #include "bus/interrupt_service.hpp"
 #include "bus/spi_tables.hpp"
 #include "core/library_thread.hpp"
 #include "core/start.hpp"
 #include "devices/device_state.hpp"
 #include "gpio/areas.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork::core {
 

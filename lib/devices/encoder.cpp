@@ -151,7 +151,8 @@ bool ENC_RotEncInit(int32_t handle, const GPIO_struct_t& A, const GPIO_struct_t&
                     uint8_t steps) {
   if (!valid_handle(handle)) {
     if (handle > ENC_Cnt)
-      LOG_Line(Log_ERROR, "ENC_RotEncInit: increase ENC_Cnt:" + Num2Str(ENC_Cnt) + " hdl:" + Num2Str(handle));
+      LOG_Line(Log_ERROR,
+               "ENC_RotEncInit: increase ENC_Cnt:" + Num2Str(ENC_Cnt) + " hdl:" + Num2Str(handle));
     return false;
   }
   // Neither leaves a counter arithmetic: no cycles without steps, no range above the top value.
@@ -198,8 +199,8 @@ bool ENC_RotEncInit(int32_t handle, const GPIO_struct_t& A, const GPIO_struct_t&
   return true;
 }
 
-bool ENC_RotEncInitNoSwitch(int32_t handle, const GPIO_struct_t& A, const GPIO_struct_t& B, bool limit,
-                            uint32_t start_value, uint32_t MAXCount, uint8_t steps) {
+bool ENC_RotEncInitNoSwitch(int32_t handle, const GPIO_struct_t& A, const GPIO_struct_t& B,
+                            bool limit, uint32_t start_value, uint32_t MAXCount, uint8_t steps) {
   GPIO_struct_t no_switch;
   GPIO_SetStruct(no_switch, INPUT, -1, -1, "Encoder without a SWitch", 0);
   return ENC_RotEncInit(handle, A, B, no_switch, limit, start_value, MAXCount, steps);

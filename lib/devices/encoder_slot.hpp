@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork::devices {

@@ -4,11 +4,11 @@
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <pinwork/pinwork.hpp>
 
 #include "core/board_soc.hpp"
 #include "platform/os.hpp"
 #include "platform/regs.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -33,8 +33,8 @@ void release_areas() {
 
 // The area for one access, loaded once; null (after the refusal line) when unmapped or
 // idx is beyond the last word.
-volatile uint32_t* accept(const std::atomic<volatile uint32_t*>& area, uint32_t idx,
-                          uint32_t last, const char* op) {
+volatile uint32_t* accept(const std::atomic<volatile uint32_t*>& area, uint32_t idx, uint32_t last,
+                          const char* op) {
   volatile uint32_t* words = area.load(std::memory_order_relaxed);
   if (words && idx <= last) return words;
   LOG_Line(Log_ERROR, std::string(op) + ": not initialized or regidx not valid: " + UNum2Str(idx));
@@ -109,8 +109,8 @@ int32_t rpi_mmap_init() {
     return 0;
   }
   if (result == -1)
-    LOG_Line(Log_ERROR, "rpi_mmap_init, can not open /dev/mem on target CPU arm, result: " +
-                            Num2Str(result));
+    LOG_Line(Log_ERROR,
+             "rpi_mmap_init, can not open /dev/mem on target CPU arm, result: " + Num2Str(result));
   else
     LOG_Line(Log_ERROR, "rpi_mmap_init, mmap fpgeterrno: " + Num2Str(mapping_errno) +
                             " result: " + Num2Str(result));

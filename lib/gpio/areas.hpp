@@ -24,8 +24,8 @@ constexpr uint32_t kClkLastIndex = 41;
 
 // GPIO word indexes (first word of each family).
 constexpr uint32_t GPFSEL0 = 0, GPSET0 = 7, GPCLR0 = 10, GPLEV0 = 13, GPEDS0 = 16, GPREN0 = 19,
-                   GPFEN0 = 22, GPHEN0 = 25, GPLEN0 = 28, GPAREN0 = 31, GPAFEN0 = 34,
-                   GPPUD = 37, GPPUDCLK0 = 38, GPIO_PUP_PDN_CNTRL_REG0 = 57;
+                   GPFEN0 = 22, GPHEN0 = 25, GPLEN0 = 28, GPAREN0 = 31, GPAFEN0 = 34, GPPUD = 37,
+                   GPPUDCLK0 = 38, GPIO_PUP_PDN_CNTRL_REG0 = 57;
 // PWM and clock-manager word indexes.
 constexpr uint32_t PWMCTL = 0, PWMSTA = 1, PWMDMAC = 2, PWM0RNG = 4, PWM0DAT = 5, PWM0FIF = 6,
                    PWM1RNG = 8, PWM1DAT = 9;

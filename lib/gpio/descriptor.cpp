@@ -1,8 +1,9 @@
+#include <pinwork/pinwork.hpp>
+
 #include "gpio/areas.hpp"
 #include "gpio/print.hpp"
 #include "gpio/pwm_threads.hpp"
 #include "platform/regs.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -72,7 +73,8 @@ bool GPIO_Setup(GPIO_struct_t& gpio_struct) {
   } else if (s.gpio < 0) {
     s.gpio = -1;
     s.initok = false;
-    LOG_Line(Log_ERROR, "GPIO_Reg for HDRPin: " + Num2Str(s.HWPin) + " can not be mapped to GPIO num");
+    LOG_Line(Log_ERROR,
+             "GPIO_Reg for HDRPin: " + Num2Str(s.HWPin) + " can not be mapped to GPIO num");
   } else if (!has(s.portflags, Simulation)) {
     if (has(s.portflags, PullUP) && has(s.portflags, PullDOWN))
       s.portflags &= ~(bit(PullUP) | bit(PullDOWN));

@@ -1,7 +1,8 @@
+#include <pinwork/pinwork.hpp>
+
 #include "core/board_soc.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/pins.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -32,9 +33,15 @@ void set_function(int32_t gpio, uint32_t field_bits) {
 
 int32_t pwm_function_code(int32_t gpio) {
   switch (gpio) {
-    case 12: case 13: case 40: case 41: case 45: return 4;  // ALT0
-    case 18: case 19: return 2;                             // ALT5
-    case 52: case 53: return 5;                             // ALT1
+    case 12:
+    case 13:
+    case 40:
+    case 41:
+    case 45: return 4;  // ALT0
+    case 18:
+    case 19: return 2;  // ALT5
+    case 52:
+    case 53: return 5;  // ALT1
     default: return -1;
   }
 }
@@ -68,11 +75,17 @@ void gpio_set_ALT(int32_t gpio, int32_t code) {
 
 void gpio_set_PINMODE(int32_t gpio, int32_t mode) {
   if (!valid_pin("gpio_set_PINMODE", gpio)) return;
-  const std::string prefix = "gpio_set_PINMODE: GPIO" + gpio_text(gpio) + " portfkt:" + Num2Str(mode);
+  const std::string prefix =
+      "gpio_set_PINMODE: GPIO" + gpio_text(gpio) + " portfkt:" + Num2Str(mode);
   switch (mode) {
     case INPUT: gpio_set_INPUT(gpio); break;
     case OUTPUT: gpio_set_OUTPUT(gpio); break;
-    case ALT5: case ALT4: case ALT0: case ALT1: case ALT2: case ALT3: gpio_set_ALT(gpio, mode); break;
+    case ALT5:
+    case ALT4:
+    case ALT0:
+    case ALT1:
+    case ALT2:
+    case ALT3: gpio_set_ALT(gpio, mode); break;
     case PWMHW:
       if (int32_t code = pwm_function_code(gpio); code >= 0)
         gpio_set_ALT(gpio, code);
@@ -136,13 +149,15 @@ void gpio_set_PULLDOWN(int32_t gpio, bool enable) { gpio_set_PULLUPORDOWN(gpio, 
 
 void gpio_set_edge_rising(int32_t gpio, bool enable) {
   if (!valid_pin("gpio_set_edge_rising", gpio)) return;
-  LOG_Line(LOG_DEBUG, "gpio_set_edge_rising: GPIO" + gpio_text(gpio) + " enable: " + Bool2Str(enable));
+  LOG_Line(LOG_DEBUG,
+           "gpio_set_edge_rising: GPIO" + gpio_text(gpio) + " enable: " + Bool2Str(enable));
   gpio_set_regbit(gpio::GPREN0, gpio, enable, true);
 }
 
 void gpio_set_edge_falling(int32_t gpio, bool enable) {
   if (!valid_pin("gpio_set_edge_falling", gpio)) return;
-  LOG_Line(LOG_DEBUG, "gpio_set_edge_falling: GPIO" + gpio_text(gpio) + " enable: " + Bool2Str(enable));
+  LOG_Line(LOG_DEBUG,
+           "gpio_set_edge_falling: GPIO" + gpio_text(gpio) + " enable: " + Bool2Str(enable));
   gpio_set_regbit(gpio::GPFEN0, gpio, enable, true);
 }
 

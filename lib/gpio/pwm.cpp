@@ -1,11 +1,11 @@
 #include <cmath>
 #include <limits>
+#include <pinwork/pinwork.hpp>
 
 #include "core/board_soc.hpp"
+#include "core/shared_field.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/pwm_threads.hpp"
-#include "core/shared_field.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -71,9 +71,10 @@ void pwm_DefaultStruct(GPIO_struct_t& gpio_struct) {
 
 uint32_t pwm_CalcDutyCycle(uint32_t period, uint32_t value, uint32_t range) {
   if (range == 1) return 0;
-  const uint32_t product = period * value;  // 32-bit on purpose: the product wraps
+  const uint32_t product = period * value;     // 32-bit on purpose: the product wraps
   const int64_t divisor = int64_t{range} - 1;  // a range of 0 divides by -1
-  return static_cast<uint32_t>(nearest(static_cast<double>(product) / static_cast<double>(divisor)));
+  return static_cast<uint32_t>(
+      nearest(static_cast<double>(product) / static_cast<double>(divisor)));
 }
 
 uint32_t pwm_LimitValue(uint32_t value, uint32_t range) {
@@ -92,7 +93,8 @@ void pwm_Write(GPIO_struct_t& gpio_struct, uint32_t value) {
 }
 
 void pwm_SetClock(GPIO_struct_t& gpio_struct) {
-  if (gpio_struct.Port_Dir != PWMHW || pwm_registers_refused("pwm_SetClock", gpio_struct.gpio)) return;
+  if (gpio_struct.Port_Dir != PWMHW || pwm_registers_refused("pwm_SetClock", gpio_struct.gpio))
+    return;
   const uint32_t divisor = clock_divisor(gpio_struct.PWM.pwm_freq);
   const uint32_t saved_control = pwm_reg_read(gpio::PWMCTL);
   pwm_reg_write(gpio::PWMCTL, 0);

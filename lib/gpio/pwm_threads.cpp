@@ -135,7 +135,8 @@ int32_t pwm_SW_Thread(GPIO_ptr gpio_struct) {
       core::ThreadKind::software_pwm, gpio_struct, [gpio_struct](core::LibraryThread& self) {
         gpio::run(*gpio_struct, self, gpio_struct->gpio, gpio_struct->description);
       });
-  if (!ran) LOG_Line(Log_ERROR, "pwm_SW_Thread: no wake descriptor for GPIO" + Num2Str(gpio_struct->gpio));
+  if (!ran)
+    LOG_Line(Log_ERROR, "pwm_SW_Thread: no wake descriptor for GPIO" + Num2Str(gpio_struct->gpio));
   return 0;
 }
 

@@ -3,12 +3,12 @@
 
 #include <cerrno>
 #include <ctime>
+#include <pinwork/pinwork.hpp>
 
+#include "core/selftest_stop.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/print.hpp"
 #include "platform/regs.hpp"
-#include "core/selftest_stop.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -121,9 +121,10 @@ void GPIO_Toggle_Test(int32_t gpio, uint64_t samples) {
   } while (++count < samples && ((count & kStopCheckMask) != 0 || !selftest_stop_requested()));
   const int64_t elapsed_us = monotonic_us() - start;
   // Below one millisecond the rate comes from the microseconds.
-  const double rate = elapsed_us >= 1000
-                          ? static_cast<double>(count) / static_cast<double>(elapsed_us / 1000) / 1000.0
-                          : static_cast<double>(count) / static_cast<double>(elapsed_us > 0 ? elapsed_us : 1);
+  const double rate =
+      elapsed_us >= 1000
+          ? static_cast<double>(count) / static_cast<double>(elapsed_us / 1000) / 1000.0
+          : static_cast<double>(count) / static_cast<double>(elapsed_us > 0 ? elapsed_us : 1);
   print_line("End: " + local_time_text() + " (" + fixed_decimals(rate, 3) + "MHz)");
 }
 
@@ -145,7 +146,8 @@ void GPIO_Toggle_Test_LED() {
 void GPIO_PIN_TOGGLE_TEST() {
   if (status_led_missing("GPIO_PIN_TOGGLE_TEST")) return;
   const std::string led = Num2Str(rpi_status_led());
-  print_line("Start of GPIO_PIN_TOGGLE_TEST (Let the Status-LED blink " + std::string("10") + " times)");
+  print_line("Start of GPIO_PIN_TOGGLE_TEST (Let the Status-LED blink " + std::string("10") +
+             " times)");
   print_line("Set GPIO" + led + " to OUTPUT");
   gpio_set_OUTPUT(rpi_status_led());
   for (int32_t k = 10; k >= 1; --k) {
@@ -162,7 +164,8 @@ void GPIO_PIN_TOGGLE_TEST() {
 
 void GPIO_PWM_Test(int32_t gpio, bool hardware) {
   GPIO_struct_t pin;
-  GPIO_SetStruct(pin, hardware ? PWMHW : PWMSW, 1, gpio, hardware ? "HW PWM_TEST" : "SW PWM_TEST", 0);
+  GPIO_SetStruct(pin, hardware ? PWMHW : PWMSW, 1, gpio, hardware ? "HW PWM_TEST" : "SW PWM_TEST",
+                 0);
   pwm_SetStruct(pin, 0, hardware ? 50000.0 : 50.0, 1000, 0);
   pwm_SetClock(pin);
   if (!GPIO_Setup(pin)) {

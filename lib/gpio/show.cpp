@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cstdlib>
+#include <pinwork/pinwork.hpp>
 
 #include "core/board_soc.hpp"
+#include "core/shared_field.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/print.hpp"
-#include "core/shared_field.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -40,8 +40,8 @@ struct PinCode {
   const char* label;
 };
 
-constexpr PinCode kPinLabels[] = {{-93, "ID SD"}, {-94, "ID SC"}, {-96, "GND"},
-                                  {-97, "3.3V"},  {-98, "5V"}};
+constexpr PinCode kPinLabels[] = {
+    {-93, "ID SD"}, {-94, "ID SC"}, {-96, "GND"}, {-97, "3.3V"}, {-98, "5V"}};
 
 std::string port_dir_name(t_port_dir dir) {
   constexpr const char* kNames[] = {"INPUT", "OUTPUT", "ALT5",  "ALT4",  "ALT0",   "ALT1",
@@ -56,11 +56,10 @@ std::string gpio_reg_name(uint32_t idx) {
     uint32_t first, count;
     const char* name;
   };
-  constexpr Group kGroups[] = {{0, 6, "GPFSEL"}, {7, 2, "GPSET"},   {10, 2, "GPCLR"},
-                               {13, 2, "GPLEV"}, {16, 2, "GPEDS"},  {19, 2, "GPREN"},
-                               {22, 2, "GPFEN"}, {25, 2, "GPHEN"},  {28, 2, "GPLEN"},
-                               {31, 2, "GPAREN"}, {34, 2, "GPAFEN"}, {37, 1, "GPPUD"},
-                               {38, 2, "GPPUDCLK"}};
+  constexpr Group kGroups[] = {
+      {0, 6, "GPFSEL"},  {7, 2, "GPSET"},  {10, 2, "GPCLR"},   {13, 2, "GPLEV"}, {16, 2, "GPEDS"},
+      {19, 2, "GPREN"},  {22, 2, "GPFEN"}, {25, 2, "GPHEN"},   {28, 2, "GPLEN"}, {31, 2, "GPAREN"},
+      {34, 2, "GPAFEN"}, {37, 1, "GPPUD"}, {38, 2, "GPPUDCLK"}};
   constexpr Group kPulls2711 = {57, 4, "GPIO_PUP_PDN_CNTRL_REG"};
   if (core::board_soc() == core::Soc::bcm2711) {
     // BCM2711 has its pull registers in place of the GPPUD sequence.
@@ -77,11 +76,13 @@ std::string gpio_reg_name(uint32_t idx) {
 std::string gpio_reg_line(uint32_t idx, uint32_t value) {
   const std::string name = gpio_reg_name(idx);
   // The long BCM2711 names stay whole rather than cut to the column.
-  std::string line = FixWidth(name, static_cast<uint16_t>(std::max<size_t>(9, name.size())), false) +
-                     ": " + bit_string(value) + " ";
+  std::string line =
+      FixWidth(name, static_cast<uint16_t>(std::max<size_t>(9, name.size())), false) + ": " +
+      bit_string(value) + " ";
   if (idx > 5) return line + "0x" + Num2Hex(value, 8);
   for (int32_t n = static_cast<int32_t>(idx) * 10 + 9; n >= static_cast<int32_t>(idx) * 10; --n)
-    line += "P" + Num2Dec2(static_cast<uint16_t>(n)) + ":" + gpio_mode_text(n, gpio_get_FSEL(n), false) + " ";
+    line += "P" + Num2Dec2(static_cast<uint16_t>(n)) + ":" +
+            gpio_mode_text(n, gpio_get_FSEL(n), false) + " ";
   return line;
 }
 
@@ -93,7 +94,8 @@ std::string pwm_reg_name(uint32_t idx) {
 }
 
 std::string pwm_reg_line(uint32_t idx, uint32_t value) {
-  return FixWidth(pwm_reg_name(idx), 9, false) + ": " + bit_string(value) + " 0x" + Num2Hex(value, 8);
+  return FixWidth(pwm_reg_name(idx), 9, false) + ": " + bit_string(value) + " 0x" +
+         Num2Hex(value, 8);
 }
 
 void show_reg_ruler() {
@@ -122,7 +124,8 @@ void pwm_show_regs() {
 
 void clk_show_regs() {
   show_area("CLKBase  : ", gpio::kClkPageOffset, " CLK-Map-ptr:   0x", gpio::clk_area());
-  for (uint32_t idx : {gpio::CM_PWMCTL, gpio::CM_PWMDIV}) print_line(pwm_reg_line(idx, clk_reg_read(idx)));
+  for (uint32_t idx : {gpio::CM_PWMCTL, gpio::CM_PWMDIV})
+    print_line(pwm_reg_line(idx, clk_reg_read(idx)));
 }
 
 void hdrpin_info(int32_t hdrpin, std::string& signal, std::string& direction, std::string& level) {
@@ -167,12 +170,14 @@ void GPIO_ShowStruct(const GPIO_struct_t& gpio_struct) {
   const GPIO_struct_t& s = gpio_struct;
   const PWM_struct_t& pwm = s.PWM;
   print_line("GPIO_ShowStruct: " + s.description + " Port_Dir:" + port_dir_name(s.Port_Dir) +
-             " initok:" + Bool2Str(s.initok) + " Simulation:" + Bool2Str((s.portflags >> Simulation) & 1));
+             " initok:" + Bool2Str(s.initok) +
+             " Simulation:" + Bool2Str((s.portflags >> Simulation) & 1));
   print_line("HWPin:" + Num2Str(s.HWPin) + " GPIO" + Num2Str(s.gpio) + " nr:" + Num2Str(s.nr) +
              " State:" + Bool2Str(s.State));
   print_line("idxofs_1Bit:0x" + Num2Hex(static_cast<uint32_t>(s.idxofs_1Bit), 2) + " mask_1Bit:0x" +
              Num2Hex(s.mask_1Bit, 8) + " idxofs_3Bit:0x" +
-             Num2Hex(static_cast<uint32_t>(s.idxofs_3Bit), 2) + " mask_3Bit:0x" + Num2Hex(s.mask_3Bit, 8));
+             Num2Hex(static_cast<uint32_t>(s.idxofs_3Bit), 2) + " mask_3Bit:0x" +
+             Num2Hex(s.mask_3Bit, 8));
   print_line("pwm_mode:" + UNum2Str(pwm.pwm_mode) + " pwm_freq:" + fixed_decimals(pwm.pwm_freq, 2) +
              " pwm_dutyrange:" + UNum2Str(pwm.pwm_dutyrange) + " value:" + UNum2Str(pwm.value) +
              " pwm_dutycycle_us:" + UNum2Str(core::load_shared(pwm.pwm_dutycycle_us)) +

@@ -53,8 +53,9 @@ TEST_F(InterruptInstall, WritesExportDirectionEdgeAndStartsThread) {
     EXPECT_EQ(isr.func_ptr, counting_isr);
     EXPECT_NE(isr.ThreadID, 0u);
     // An output is made one after its edge: the kernel refuses an edge on an output.
-    std::vector<std::string> writes{"/sys/class/gpio/export 20", "/sys/class/gpio/gpio20/direction in",
-                                    std::string("/sys/class/gpio/gpio20/edge ") + (c.rising ? "rising" : "falling")};
+    std::vector<std::string> writes{
+        "/sys/class/gpio/export 20", "/sys/class/gpio/gpio20/direction in",
+        std::string("/sys/class/gpio/gpio20/edge ") + (c.rising ? "rising" : "falling")};
     if (c.function == 1) writes.push_back("/sys/class/gpio/gpio20/direction out");
     EXPECT_EQ(sim::sysfs_gpio_writes(), writes);
     EXPECT_EQ(gpio_get_FSEL(20), c.function);
@@ -109,8 +110,9 @@ TEST_F(InterruptInstall, MissingValueFileFailsAndReleaseLeavesSysfsAlone) {
   StdoutFile out;
   isr_t isr;
   EXPECT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), -1);
-  EXPECT_EQ(out.lines(), (std::vector<std::string>{"gpio_OpenFile", "Could not install INT for GPIO20",
-                                                   "gpio_set_int error -1"}));
+  EXPECT_EQ(out.lines(),
+            (std::vector<std::string>{"gpio_OpenFile", "Could not install INT for GPIO20",
+                                      "gpio_set_int error -1"}));
   EXPECT_EQ(isr.fd, -1);
   EXPECT_EQ(isr.ThreadID, 0u);
   EXPECT_TRUE(edge_enabled(kRisingEnable, 20));  // the failed install leaves it on
@@ -139,9 +141,9 @@ TEST_F(InterruptInstall, ShiftedChipBaseNumbersSysfsButNotTheRoutine) {
   g_routine_calls = 0;
   ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
   EXPECT_EQ(sim::sysfs_gpio_writes(),
-            (std::vector<std::string>{"/sys/class/gpio/export 532", "/sys/class/gpio/gpio532/direction in",
-                                      "/sys/class/gpio/gpio532/edge rising",
-                                      "/sys/class/gpio/gpio532/direction out"}));
+            (std::vector<std::string>{
+                "/sys/class/gpio/export 532", "/sys/class/gpio/gpio532/direction in",
+                "/sys/class/gpio/gpio532/edge rising", "/sys/class/gpio/gpio532/direction out"}));
   gpio_int_enable(isr);
   gpio_write_pin(20, true);
   // The count goes up as the routine is entered; its result is stored when it returns.
@@ -386,9 +388,8 @@ TEST_F(InterruptRelease, RoutinesReleasingEachOthersRecordsBothEnd) {
   gpio_int_enable(g_crossed[1]);
   gpio_write_pin(20, true);
   gpio_write_pin(21, true);
-  ASSERT_TRUE(eventually([] {
-    return !gpio_int_active(g_crossed[0]) && !gpio_int_active(g_crossed[1]);
-  }));
+  ASSERT_TRUE(
+      eventually([] { return !gpio_int_active(g_crossed[0]) && !gpio_int_active(g_crossed[1]); }));
   EXPECT_TRUE(eventually([&] { return out.count("exiting isr_handler (timeout)") == 2; }));
   EXPECT_EQ(load(g_crossed[0].rslt) + load(g_crossed[1].rslt), 0);
   const auto writes = sim::sysfs_gpio_writes();
@@ -399,7 +400,8 @@ TEST_F(InterruptRelease, RoutinesReleasingEachOthersRecordsBothEnd) {
 
 size_t open_descriptors() {
   size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++n;
   return n;
 }
 
@@ -477,7 +479,8 @@ TEST_F(InterruptRelease, LibraryExitStopsRunningThreads) {
   ASSERT_TRUE(sim::restart("pi2b"));
   // A thread stopped before it reached its poll loop leaves through the flag check
   // instead: either way both threads end.
-  EXPECT_EQ(out.count("exiting isr_handler (timeout)") + out.count("exiting isr_handler (flag)"), 2u);
+  EXPECT_EQ(out.count("exiting isr_handler (timeout)") + out.count("exiting isr_handler (flag)"),
+            2u);
   // Released afterwards, as a window torn down late would do: nothing hangs.
   EXPECT_EQ(gpio_int_release(first), 0);
   EXPECT_EQ(gpio_int_release(second), 0);

@@ -92,8 +92,12 @@ TEST_F(InterruptScript, WritesTheThirtyTwoLinesExecutable) {
       "#!/bin/bash\n"
       "# script was automatically created. Do not edit\n"
       "# usage e.g.:\n"
-      "# usage e.g.: " + path + " 22 in rising\n"
-      "# usage e.g.: " + path + " 22 stop\n"
+      "# usage e.g.: " +
+      path +
+      " 22 in rising\n"
+      "# usage e.g.: " +
+      path +
+      " 22 stop\n"
       "#\n"
       "logf=/tmp/gpio_script.log\n"
       "path=/sys/class/gpio\n"
@@ -101,8 +105,10 @@ TEST_F(InterruptScript, WritesTheThirtyTwoLinesExecutable) {
       "direction=$2\n"
       "edgetype=$3\n"
       "if ([ \"$gpionum\" ==   \"\"       ] || [ \"$direction\" == \"\"        ]) ||\n"
-      "   ([ \"$direction\" != \"in\"     ] && [ \"$direction\" != \"out\"     ]  && [ \"$direction\" != \"stop\" ]) || \n"
-      "   ([ \"$edgetype\"  != \"rising\" ] && [ \"$edgetype\"  != \"falling\" ]  && [ \"$direction\" != \"stop\" ]) ; then\n"
+      "   ([ \"$direction\" != \"in\"     ] && [ \"$direction\" != \"out\"     ]  && [ "
+      "\"$direction\" != \"stop\" ]) || \n"
+      "   ([ \"$edgetype\"  != \"rising\" ] && [ \"$edgetype\"  != \"falling\" ]  && [ "
+      "\"$direction\" != \"stop\" ]) ; then\n"
       "  echo \"no valid parameter $1 $2 $3\"\n"
       "  echo \"$0 <gpionum> <[in|out|stop]> <[rising|falling]>\"\n"
       "  exit 1;\n"

@@ -1,9 +1,10 @@
 // Printouts about the board, on the simulated boards.
 #include <gtest/gtest.h>
 
+#include <pinwork/sim.hpp>
+
 #include "cli.hpp"
 #include "run_cli.hpp"
-#include <pinwork/sim.hpp>
 
 using namespace pinwork;
 
@@ -33,10 +34,12 @@ TEST(CliBoard, PrintoutsOnTheSimulatedBoard) {
 
 TEST(CliBoard, InfoOnTodaysBoards) {
   const std::pair<const char*, const char*> boards[] = {
-      {"pi4b", "Board    : Raspberry Pi 4 Model B Rev 1.4\nProcessor: BCM2711\nMemory   : 4 GB\n"
-               "Base     : 0xFE000000\n"},
-      {"zero2w", "Board    : Raspberry Pi Zero 2 W Rev 1.0\nProcessor: BCM2837\nMemory   : 512 MB\n"
-                 "Base     : 0x3F000000\n"},
+      {"pi4b",
+       "Board    : Raspberry Pi 4 Model B Rev 1.4\nProcessor: BCM2711\nMemory   : 4 GB\n"
+       "Base     : 0xFE000000\n"},
+      {"zero2w",
+       "Board    : Raspberry Pi Zero 2 W Rev 1.0\nProcessor: BCM2837\nMemory   : 512 MB\n"
+       "Base     : 0x3F000000\n"},
   };
   for (const auto& [name, head] : boards) {
     SCOPED_TRACE(name);
@@ -46,7 +49,8 @@ TEST(CliBoard, InfoOnTodaysBoards) {
   }
   auto refused = run_cli({"--sim", "pi5", "info"});
   EXPECT_EQ(refused.status, cli::kFailed);
-  EXPECT_NE(refused.err.find("pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"), std::string::npos)
+  EXPECT_NE(refused.err.find("pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"),
+            std::string::npos)
       << refused.err;
   sim::restart("pi2b");
 }

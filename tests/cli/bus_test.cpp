@@ -1,10 +1,11 @@
 // i2c, rtc and usb-reset on the simulated board's devices.
 #include <gtest/gtest.h>
 
+#include <pinwork/sim.hpp>
+
 #include "cli.hpp"
 #include "date_text.hpp"
 #include "run_cli.hpp"
-#include <pinwork/sim.hpp>
 
 using namespace pinwork;
 
@@ -46,15 +47,27 @@ TEST_F(CliBus, UsbResetResetsEveryNode) {
 
 TEST_F(CliBus, MalformedOrMissingArgumentsAreUsageErrors) {
   const std::vector<std::string> cases[] = {
-      {"i2c"}, {"i2c", "peek"}, {"i2c", "read", "2", "0x68", "0"}, {"i2c", "read", "1", "0x68"},
-      {"i2c", "read", "1", "0x80", "0"}, {"i2c", "read", "1", "0x68", "0x100"},
-      {"i2c", "read", "1", "0x68", "0", "129"}, {"i2c", "write", "1", "0x68", "0"},
-      {"i2c", "write", "1", "0x68", "0", "0x100"}, {"rtc"}, {"rtc", "set"},
-      {"rtc", "set", "2015-13-01 00:00:00"}, {"rtc", "set", "yesterday"}, {"usb-reset"},
+      {"i2c"},
+      {"i2c", "peek"},
+      {"i2c", "read", "2", "0x68", "0"},
+      {"i2c", "read", "1", "0x68"},
+      {"i2c", "read", "1", "0x80", "0"},
+      {"i2c", "read", "1", "0x68", "0x100"},
+      {"i2c", "read", "1", "0x68", "0", "129"},
+      {"i2c", "write", "1", "0x68", "0"},
+      {"i2c", "write", "1", "0x68", "0", "0x100"},
+      {"rtc"},
+      {"rtc", "set"},
+      {"rtc", "set", "2015-13-01 00:00:00"},
+      {"rtc", "set", "yesterday"},
+      {"usb-reset"},
       // Paths that are no clock or usbfs node are refused with their own line.
-      {"rtc", "--device", "/dev/i2c-1", "read"}, {"rtc", "--device", "/tmp/x", "read"},
-      {"rtc", "--device", "/dev/rtc/../sda", "set", "now"}, {"usb-reset", ""},
-      {"usb-reset", "/tmp/x"}, {"usb-reset", "/dev/bus/usb/001/005,/dev/bus/usb/001/002"},
+      {"rtc", "--device", "/dev/i2c-1", "read"},
+      {"rtc", "--device", "/tmp/x", "read"},
+      {"rtc", "--device", "/dev/rtc/../sda", "set", "now"},
+      {"usb-reset", ""},
+      {"usb-reset", "/tmp/x"},
+      {"usb-reset", "/dev/bus/usb/001/005,/dev/bus/usb/001/002"},
   };
   for (const auto& args : cases) expect_usage_error(args);
 }

@@ -1,11 +1,11 @@
 // The tool's frame: global options, usage errors, help, exit statuses.
 #include <gtest/gtest.h>
 
-#include "cli.hpp"
-#include "run_cli.hpp"
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
+#include "cli.hpp"
+#include "run_cli.hpp"
 #include "support/host_board.hpp"
 
 using namespace pinwork;

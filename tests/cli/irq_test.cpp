@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <thread>
 
 #include "cli.hpp"
 #include "run_cli.hpp"
 #include "stop.hpp"
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
 
 using namespace pinwork;
 
@@ -73,13 +73,15 @@ TEST(CliSelfTests, IntTestStatusSaysWhetherTheInterruptWasInstalled) {
   auto refused = run_until_stopped({"int-test", "22"});
   sim::set_missing("/sys/class/gpio/export", false);
   EXPECT_EQ(refused.status, cli::kFailed);
-  EXPECT_NE(refused.out.find("Could not install INT for GPIO22\n"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("Could not install INT for GPIO22\n"), std::string::npos)
+      << refused.out;
 }
 
 TEST(CliSelfTests, MalformedOrMissingArgumentsAreUsageErrors) {
   const std::vector<std::string> cases[] = {
-      {"watch"}, {"watch", "54"}, {"watch", "17", "both"}, {"watch", "17", "--for", "x"},
-      {"int-test", "99"}, {"toggle"}, {"toggle", "17", "0"}, {"test"}, {"test", "nosuch"},
+      {"watch"},          {"watch", "54"}, {"watch", "17", "both"}, {"watch", "17", "--for", "x"},
+      {"int-test", "99"}, {"toggle"},      {"toggle", "17", "0"},   {"test"},
+      {"test", "nosuch"},
   };
   for (const auto& args : cases) expect_usage_error(args);
 }

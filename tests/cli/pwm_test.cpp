@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 
 #include "cli.hpp"
 #include "run_cli.hpp"
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
 
 using namespace pinwork;
 
@@ -80,9 +80,16 @@ TEST_F(CliPwm, RefusalsAndUsageErrors) {
   EXPECT_EQ(run_cli({"servo", "2", "0"}).status, cli::kFailed);
 
   const std::vector<std::string> usage[] = {
-      {"pwm"}, {"pwm", "54"}, {"pwm", "17", "--freq", "0"}, {"pwm", "17", "--range", "1"},
-      {"pwm", "17", "--value", "x"}, {"pwm", "17", "--for", "-1"}, {"servo", "15"},
-      {"servo", "15", "181"}, {"servo", "41", "0"}, {"blink", "--times", "0"},
+      {"pwm"},
+      {"pwm", "54"},
+      {"pwm", "17", "--freq", "0"},
+      {"pwm", "17", "--range", "1"},
+      {"pwm", "17", "--value", "x"},
+      {"pwm", "17", "--for", "-1"},
+      {"servo", "15"},
+      {"servo", "15", "181"},
+      {"servo", "41", "0"},
+      {"blink", "--times", "0"},
   };
   for (const auto& args : usage) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -98,7 +105,8 @@ TEST_F(CliPwm, RefusalsAndUsageErrors) {
       {{"pwm", "17", "--freq", "nan"}, "nan is not a frequency from 0.01 to 600000"},
       {{"pwm", "17", "--for", "nan"}, "nan is not a number of seconds from 0 to 1000000"},
       {{"pwm", "17", "--for", "inf"}, "inf is not a number of seconds from 0 to 1000000"},
-      {{"servo", "15", "0", "--for", "1e300"}, "1e300 is not a number of seconds from 0 to 1000000"},
+      {{"servo", "15", "0", "--for", "1e300"},
+       "1e300 is not a number of seconds from 0 to 1000000"},
   };
   for (const auto& [args, refusal] : bounded) {
     SCOPED_TRACE(testing::PrintToString(args));

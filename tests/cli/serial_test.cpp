@@ -1,17 +1,16 @@
 // pty: a program writing to the link is heard.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <pinwork/pinwork.hpp>
 #include <thread>
 
 #include "cli.hpp"
 #include "run_cli.hpp"
-#include <pinwork/pinwork.hpp>
 
 using namespace pinwork;
 
@@ -40,7 +39,8 @@ TEST(CliPty, PrintsTheLinesWrittenToTheLink) {
 // The tool never lets the link replace a file or a directory, and reports a link that
 // was not made.
 TEST(CliPty, RefusesALinkPathThatIsNotALink) {
-  auto dir = std::filesystem::temp_directory_path() / ("pinwork-pty-keep-" + std::to_string(getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("pinwork-pty-keep-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir / "folder");
   const std::string file = (dir / "file").string();
   { std::ofstream(file) << "keep"; }

@@ -1,10 +1,11 @@
 // spi xfer and rfm22b on the simulated board's SPI chip selects.
 #include <gtest/gtest.h>
 
-#include "cli.hpp"
-#include "run_cli.hpp"
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+
+#include "cli.hpp"
+#include "run_cli.hpp"
 
 using namespace pinwork;
 
@@ -67,9 +68,15 @@ TEST_F(CliSpi, MalformedOrMissingArgumentsAreUsageErrors) {
   std::vector<std::string> too_long{"spi", "xfer"};
   too_long.resize(2 + 65, "0");
   const std::vector<std::string> cases[] = {
-      {"spi"}, {"spi", "xfer"}, {"spi", "xfer", "0x100"}, {"spi", "xfer", "x"}, too_long,
-      {"spi", "xfer", "--cs", "2", "0"}, {"spi", "xfer", "--mode", "4", "0"},
-      {"spi", "xfer", "--speed", "0", "0"}, {"rfm22b", "extra"},
+      {"spi"},
+      {"spi", "xfer"},
+      {"spi", "xfer", "0x100"},
+      {"spi", "xfer", "x"},
+      too_long,
+      {"spi", "xfer", "--cs", "2", "0"},
+      {"spi", "xfer", "--mode", "4", "0"},
+      {"spi", "xfer", "--speed", "0", "0"},
+      {"rfm22b", "extra"},
   };
   for (const auto& args : cases) expect_usage_error(args);
 }

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <regex>
 
 namespace pinwork {
 namespace {
@@ -77,16 +76,23 @@ TEST_F(BoardId, EveryRowOfTheRevisionTable) {
 
 TEST_F(BoardId, UnknownCodesAreLoggedAndKeepDefaults) {
   const std::pair<const char*, const char*> codes[] = {
-      {"000a", "0000000A"}, {"000b", "0000000B"}, {"000C", "0000000C"}, {"0013", "00000013"},
-      {"8000000b", "8000000B"}, {"100093", "00100093"},
+      {"000a", "0000000A"},
+      {"000b", "0000000B"},
+      {"000C", "0000000C"},
+      {"0013", "00000013"},
+      {"8000000b", "8000000B"},
+      {"100093", "00100093"},
       // bit 23 with a type or processor no board has
-      {"a020f2", "00A020F2"}, {"a05082", "00A05082"}, {"a01161", "00A01161"},
+      {"a020f2", "00A020F2"},
+      {"a05082", "00A05082"},
+      {"a01161", "00A01161"},
   };
   for (const auto& [revision, hex] : codes) {
     SCOPED_TRACE(revision);
     const std::string err = restart_with(std::string("custom:BCM2709:") + revision);
-    EXPECT_TRUE(std::regex_match(err, std::regex(kStamp + R"( ERR Get_CPU_INFO_Init: \(0x)" + hex +
-                                                 R"(\) unknown rev:)" + revision + ": RPI not supported\n")))
+    EXPECT_TRUE(std::regex_match(
+        err, std::regex(kStamp + R"( ERR Get_CPU_INFO_Init: \(0x)" + hex + R"(\) unknown rev:)" +
+                        revision + ": RPI not supported\n")))
         << err;
     EXPECT_EQ(rpi_rev(), revision);
     EXPECT_EQ(rpi_revnum(), 0);
@@ -149,10 +155,11 @@ TEST_F(BoardId, QueriesAndTextsOfAPi1) {
   EXPECT_EQ(rpi_mips(), "697.95");
   EXPECT_EQ(rpi_features(), "swp half thumb fastmult vfp edsp java tls ");
   EXPECT_EQ(rpi_freq(), "700000;700000;700000;Hz");
-  const std::pair<int32_t, int32_t> answers[] = {{1, 4096}, {2, 4096}, {3, 0x20000}, {4, 1}, {5, 1},
-                                                 {6, 1},    {7, 1},    {8, 1},       {0, 0}, {9, 0},
-                                                 {-1, 0}};
-  for (const auto& [selector, answer] : answers) EXPECT_EQ(board_query(selector), answer) << selector;
+  const std::pair<int32_t, int32_t> answers[] = {{1, 4096}, {2, 4096}, {3, 0x20000}, {4, 1},
+                                                 {5, 1},    {6, 1},    {7, 1},       {8, 1},
+                                                 {0, 0},    {9, 0},    {-1, 0}};
+  for (const auto& [selector, answer] : answers)
+    EXPECT_EQ(board_query(selector), answer) << selector;
   EXPECT_TRUE(board_has_mmap() && board_has_sysfs_gpio() && board_has_threads());
 }
 
@@ -174,7 +181,9 @@ TEST_F(BoardId, UnreadableCpuinfo) {
   files.cpuinfo_readable = false;
   files.max_freq = "1000000";
   const std::string err = restart_with(files);
-  EXPECT_TRUE(std::regex_match(err, std::regex(kStamp + " ERR pinwork: not running on supported rpi HW\n"))) << err;
+  EXPECT_TRUE(
+      std::regex_match(err, std::regex(kStamp + " ERR pinwork: not running on supported rpi HW\n")))
+      << err;
   EXPECT_FALSE(board_supported());
   EXPECT_EQ(rpi_hw() + rpi_snr() + rpi_proc() + rpi_mips() + rpi_features() + rpi_rev(), "");
   EXPECT_EQ(rpi_freq(), ";;1000000;Hz");
@@ -212,15 +221,17 @@ TEST_F(BoardId, GarbledCpuinfo) {
       {"no revision line", "Hardware\t: BCM2709\n", "BCM2709", "rev1;256MB;B;;26", true},
       {"lower-case keys and CRLF", "hardware\t: bcm2709\r\nrevision\t: a01041\r\n", "bcm2709",
        "rev3;1GB;PI2B;a01041;40", true},
-      {"CR line ends", "Revision\t: 000e\rHardware\t: BCM2708\r", "BCM2708", "rev2;512MB;B;000e;26", true},
+      {"CR line ends", "Revision\t: 000e\rHardware\t: BCM2708\r", "BCM2708", "rev2;512MB;B;000e;26",
+       true},
       {"first matching line wins", "Hardware\t: BCM2708\nHardware\t: BCM2709\nRevision : 0002\n",
        "BCM2708", "rev1;256MB;B;0002;26", true},
       {"colon at the end", "Hardware:\nRevision:", "", "rev1;256MB;B;;26", false},
-      {"no colon", "Hardware BCM2709\nRevision", "ardware BCM2709", "rev1;256MB;B;evision;26", false},
+      {"no colon", "Hardware BCM2709\nRevision", "ardware BCM2709", "rev1;256MB;B;evision;26",
+       false},
       {"revision not hexadecimal", "Hardware\t: BCM2709\nRevision\t: 12zz\n", "BCM2709",
        "rev1;256MB;B;12zz;26", true},
-      {"revision too long", "Hardware\t: BCM2709\nRevision\t: " + std::string(300, '1') + "\n", "BCM2709",
-       "rev1;256MB;B;" + std::string(300, '1') + ";26", true},
+      {"revision too long", "Hardware\t: BCM2709\nRevision\t: " + std::string(300, '1') + "\n",
+       "BCM2709", "rev1;256MB;B;" + std::string(300, '1') + ";26", true},
       {"binary noise", kNoise, "", "rev1;256MB;B;;26", false},
       {"one huge line", std::string(1 << 20, 'H'), "", "rev1;256MB;B;;26", false},
       {"trailing blank kept", "Hardware\t: BCM2709 \n", "BCM2709 ", "rev1;256MB;B;;26", false},

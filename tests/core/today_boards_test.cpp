@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <regex>
 
 namespace pinwork {
 namespace {
@@ -33,9 +32,11 @@ class TodaysBoards : public ::testing::Test {
     EXPECT_TRUE(sim::board_files(name, files)) << name;
     return files;
   }
-  static bool logged_once(const std::string& err, const std::string& level, const std::string& text) {
-    return std::regex_match(err, std::regex(kStamp + " " + level + " " + std::regex_replace(
-                                                text, std::regex(R"([().+*?\[\]])"), R"(\$&)") + "\n"));
+  static bool logged_once(const std::string& err, const std::string& level,
+                          const std::string& text) {
+    return std::regex_match(
+        err, std::regex(kStamp + " " + level + " " +
+                        std::regex_replace(text, std::regex(R"([().+*?\[\]])"), R"(\$&)") + "\n"));
   }
 };
 
@@ -71,7 +72,8 @@ TEST_F(TodaysBoards, IdentifiedFromTheirOwnFiles) {
     EXPECT_EQ(rpi_i2c_bus(1), 1);
     // The connector of a 40-pin board translates as the Pi 2's does.
     EXPECT_EQ(hdrpin_to_gpio(12), 18);
-    EXPECT_EQ(sim::register_page(sim::Area::gpio), static_cast<uint32_t>(peripheral_base_page()) + 0x200);
+    EXPECT_EQ(sim::register_page(sim::Area::gpio),
+              static_cast<uint32_t>(peripheral_base_page()) + 0x200);
     EXPECT_TRUE(valid_gpio_regidx(0)) << "registers mapped";
   }
 }
@@ -111,7 +113,9 @@ TEST_F(TodaysBoards, DecodedRevisionCodes) {
 
 TEST_F(TodaysBoards, Pi5IsRefusedWithItsOwnLineAndNeverMapped) {
   const std::string err = restart_with("pi5");
-  EXPECT_TRUE(logged_once(err, "ERR", "pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet")) << err;
+  EXPECT_TRUE(
+      logged_once(err, "ERR", "pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"))
+      << err;
   EXPECT_FALSE(board_supported());
   EXPECT_EQ(rpi_soc(), "BCM2712");
   EXPECT_EQ(rpi_model(), "Raspberry Pi 5 Model B Rev 1.0");
@@ -119,7 +123,8 @@ TEST_F(TodaysBoards, Pi5IsRefusedWithItsOwnLineAndNeverMapped) {
   EXPECT_EQ(rpi_mmap_init(), -1);
   EXPECT_FALSE(valid_gpio_regidx(0));
   const std::string direct = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(direct.find("ERR pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet\n"), std::string::npos)
+  EXPECT_NE(direct.find("ERR pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet\n"),
+            std::string::npos)
       << direct;
   // A Hardware line of the 2015 chips does not make it drivable either.
   sim::BoardFiles files = files_of("pi5");
@@ -133,7 +138,8 @@ TEST_F(TodaysBoards, Pi5IsRefusedWithItsOwnLineAndNeverMapped) {
 // 0000, BCM2835) and the 64-bit Pi 3 (no Hardware or Revision line, no system node).
 TEST_F(TodaysBoards, KnownByTheDeviceTreeAlone) {
   sim::BoardFiles pi2 = files_of("pi2b-current");
-  pi2.cpuinfo = std::regex_replace(pi2.cpuinfo, std::regex("Revision\t: a01041"), "Revision\t: 0000");
+  pi2.cpuinfo =
+      std::regex_replace(pi2.cpuinfo, std::regex("Revision\t: a01041"), "Revision\t: 0000");
   pi2.device_tree.erase("system/linux,revision");
   pi2.device_tree["model"] = std::string("Raspberry Pi 2 Model B\0", 23);
   EXPECT_EQ(restart_with(pi2), "");
@@ -170,13 +176,15 @@ struct TreeCase {
 TEST_F(TodaysBoards, BadDeviceTreeFiles) {
   const std::string none;
   const TreeCase cases[] = {
-      {"linux,revision of 0", "system/linux,revision", std::string(4, '\0'), true, "BCM2837", 0x3F000},
+      {"linux,revision of 0", "system/linux,revision", std::string(4, '\0'), true, "BCM2837",
+       0x3F000},
       {"linux,revision of 3 bytes", "system/linux,revision", std::string("\xa0\x20\x82", 3), true,
        "BCM2837", 0x3F000},
       {"linux,revision of 5 bytes", "system/linux,revision", std::string("\x00\xa0\x20\x82\x00", 5),
        true, "BCM2837", 0x3F000},
       {"compatible without NUL", "compatible", "raspberrypi,3-model-b", true, "BCM2837", 0x3F000},
-      {"ranges of odd length", "soc/ranges", std::string("\x7e\0\0\0\x3f", 5), true, "BCM2837", 0x3F000},
+      {"ranges of odd length", "soc/ranges", std::string("\x7e\0\0\0\x3f", 5), true, "BCM2837",
+       0x3F000},
       {"ranges too short", "soc/ranges", std::string("\x7e\0\0\0", 4), true, "BCM2837", 0x3F000},
       {"ranges at address 0", "soc/ranges", std::string(12, '\0'), true, "BCM2837", 0x3F000},
       {"no ranges", "soc/ranges", none, true, "BCM2837", 0x3F000},

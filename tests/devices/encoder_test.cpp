@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <string>
-#include <thread>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <string>
+#include <thread>
 
 namespace pinwork {
 namespace {
@@ -32,7 +31,8 @@ class EncoderTest : public testing::Test {
   // Waits until the sampling thread has seen the pins as they are now.
   static void settle() {
     const uint64_t target = sim::encoder_samples(1) + 2;
-    while (sim::encoder_samples(1) < target) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (sim::encoder_samples(1) < target)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   static void jump_to(int state) {
     sim::encoder_set_state(kPins, state);
@@ -209,7 +209,8 @@ TEST_F(EncoderTest, HandlesOutOfRangeReadZero) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ENC_GetVal(handle, 0), 0);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("ERR ENC_GetVal: hdl " + std::to_string(handle) + " out of range\n"), std::string::npos);
+    EXPECT_NE(log.find("ERR ENC_GetVal: hdl " + std::to_string(handle) + " out of range\n"),
+              std::string::npos);
   }
 }
 
@@ -221,16 +222,18 @@ TEST_F(EncoderTest, InteractiveTestEndsAfterThreePresses) {
   for (int press = 0; press < 3; ++press) sim::encoder_press(kPins, 150, 1);
   test.join();
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.rfind(
-                "Do some manual rotation on encoder. Prog will terminate, if Switch was pressed 3 times\n"
-                "Used Pins on Connector, A-Pin:15 B-Pin:16 SW-Pin:18\n"
-                "Used GPIOs with Signal: A on GPIO22, B on GPIO23, SW on GPIO24\n"
-                "MAXCount:1024 MAXSWCount:5\n",
-                0),
-            0u)
+  EXPECT_EQ(
+      out.rfind(
+          "Do some manual rotation on encoder. Prog will terminate, if Switch was pressed 3 times\n"
+          "Used Pins on Connector, A-Pin:15 B-Pin:16 SW-Pin:18\n"
+          "Used GPIOs with Signal: A on GPIO22, B on GPIO23, SW on GPIO24\n"
+          "MAXCount:1024 MAXSWCount:5\n",
+          0),
+      0u)
       << out;
-  EXPECT_NE(out.find("Counter: 4 Cycles: 1 Switch: 3\nEncoder Thread will terminate\nENC Test end.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("Counter: 4 Cycles: 1 Switch: 3\nEncoder Thread will terminate\nENC Test end.\n"),
+      std::string::npos)
       << out;
 }
 

@@ -4,10 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <thread>
 
 #include "gpio/capture.hpp"
 #include "gpio/stdio_pipes.hpp"
@@ -183,8 +182,9 @@ TEST_F(SoftwarePwm, FullAndZeroDutyHoldTheLevel) {
 
 TEST_F(SoftwarePwm, DirectCallWithoutUsableDescriptor) {
   auto none = capture([] { EXPECT_EQ(pwm_SW_Thread(nullptr), 0); });
-  EXPECT_EQ(log_texts(none.err),
-            std::vector<std::string>{"pwm_SW_Thread: GPIO not supported or no valid datastruct pointer"});
+  EXPECT_EQ(
+      log_texts(none.err),
+      std::vector<std::string>{"pwm_SW_Thread: GPIO not supported or no valid datastruct pointer"});
   EXPECT_EQ(none.out, "");
   GPIO_struct_t s;
   GPIO_SetStruct(s, PWMSW, 1, -1, "nothing", 0);
@@ -212,9 +212,9 @@ TEST(Servo, AnglesMapOntoTheValueRange) {
     int32_t angle, stored;
     uint32_t value, high_us;
   };
-  for (const Case& c : {Case{90, 90, 105, 2102}, Case{-90, -90, 55, 1101}, Case{200, 180, 130, 2603},
-                        Case{-200, -180, 30, 601}, Case{0, 0, 80, 1602}, Case{1, 1, 80, 1602},
-                        Case{-1, -1, 80, 1602}}) {
+  for (const Case& c : {Case{90, 90, 105, 2102}, Case{-90, -90, 55, 1101},
+                        Case{200, 180, 130, 2603}, Case{-200, -180, 30, 601}, Case{0, 0, 80, 1602},
+                        Case{1, 1, 80, 1602}, Case{-1, -1, 80, 1602}}) {
     SERVO_Write(servo, c.angle);
     EXPECT_EQ(servo.angle, c.stored) << c.angle;
     EXPECT_EQ(servo.HWAccess.PWM.value, c.value) << c.angle;
@@ -227,7 +227,8 @@ TEST(Servo, HeaderPinWithoutGpioIsRefused) {
   SERVO_struct_t servo;
   SERVO_Setup(servo, 2, 1, 1000, 30, 80, 130, "on 5V", 50.0);
   auto output = capture([&] { EXPECT_FALSE(GPIO_Setup(servo.HWAccess)); });
-  EXPECT_EQ(log_texts(output.err), std::vector<std::string>{"GPIO_Setup: GPIO_struct is not initialized"});
+  EXPECT_EQ(log_texts(output.err),
+            std::vector<std::string>{"GPIO_Setup: GPIO_struct is not initialized"});
   EXPECT_EQ(output.out, "");
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
@@ -40,8 +39,8 @@ TEST_F(RegisterAreas, PagesSitAtTheBoardsPeripheralBase) {
     const char* board;
     uint32_t gpio, pwm, clock;
   };
-  for (const Case& c : {Case{"pi2b", 0x3F200, 0x3F20C, 0x3F101},
-                        Case{"pi1b-rev1", 0x20200, 0x2020C, 0x20101}}) {
+  for (const Case& c :
+       {Case{"pi2b", 0x3F200, 0x3F20C, 0x3F101}, Case{"pi1b-rev1", 0x20200, 0x2020C, 0x20101}}) {
     SCOPED_TRACE(c.board);
     ASSERT_TRUE(sim::restart(c.board));
     EXPECT_EQ(sim::register_page(sim::Area::gpio), c.gpio);
@@ -71,9 +70,10 @@ TEST_F(RegisterAreas, IndexValidationAcceptsTheLastWordAndRefusesTheNext) {
     EXPECT_EQ(accepted.err, "");
     for (uint32_t refused : {c.last + 1, static_cast<uint32_t>(-1)}) {
       auto output = capture([&] { EXPECT_FALSE(c.valid(refused)); });
-      EXPECT_EQ(log_texts(output.err),
-                std::vector<std::string>{std::string(c.name) + ": not initialized or regidx not valid: " +
-                                         std::to_string(refused)});
+      EXPECT_EQ(
+          log_texts(output.err),
+          std::vector<std::string>{std::string(c.name) + ": not initialized or regidx not valid: " +
+                                   std::to_string(refused)});
     }
   }
 }
@@ -107,9 +107,9 @@ TEST_F(RegisterAreas, PositionArithmetic) {
     int32_t gpio;
     uint32_t index, mask;
   };
-  for (const Case& c : {Case{7, 17, 7, 0x00020000}, Case{0, 17, 1, 0x00E00000},
-                        Case{13, 40, 14, 0x00000100}, Case{0, 53, 5, 0x00000E00},
-                        Case{38, 31, 38, 0x80000000}, Case{38, 32, 39, 0x00000001}}) {
+  for (const Case& c :
+       {Case{7, 17, 7, 0x00020000}, Case{0, 17, 1, 0x00E00000}, Case{13, 40, 14, 0x00000100},
+        Case{0, 53, 5, 0x00000E00}, Case{38, 31, 38, 0x80000000}, Case{38, 32, 39, 0x00000001}}) {
     uint32_t index = 99, mask = 99;
     gpio_reg_index(c.first, c.gpio, index, mask);
     EXPECT_EQ(index, c.index) << c.first << "/" << c.gpio;
@@ -129,18 +129,20 @@ TEST_F(RegisterAreas, UnmappedAreasRefuseEveryAccess) {
     EXPECT_EQ(clk_reg_read(40), 0u);
     gpio_reg_write(7, 1u << 17, false, false);
   });
-  EXPECT_EQ(log_texts(output.err),
-            (std::vector<std::string>{"valid_gpio_regidx: not initialized or regidx not valid: 0",
-                                      "valid_pwm_regidx: not initialized or regidx not valid: 0",
-                                      "valid_clk_regidx: not initialized or regidx not valid: 40",
-                                      "valid_gpio_regidx: not initialized or regidx not valid: 7"}));
+  EXPECT_EQ(
+      log_texts(output.err),
+      (std::vector<std::string>{"valid_gpio_regidx: not initialized or regidx not valid: 0",
+                                "valid_pwm_regidx: not initialized or regidx not valid: 0",
+                                "valid_clk_regidx: not initialized or regidx not valid: 40",
+                                "valid_gpio_regidx: not initialized or regidx not valid: 7"}));
   EXPECT_FALSE(sim::pin_level(17));
 }
 
 TEST_F(RegisterAreas, MappingTwiceLeavesNothingMapped) {
   auto output = capture([] { EXPECT_EQ(rpi_mmap_init(), -1); });
   EXPECT_EQ(log_texts(output.err),
-            std::vector<std::string>{"rpi_mmap_init, can not open /dev/mem on target CPU arm, result: -1"});
+            std::vector<std::string>{
+                "rpi_mmap_init, can not open /dev/mem on target CPU arm, result: -1"});
   EXPECT_FALSE(capture([] { valid_gpio_regidx(0); }).err.empty());
   EXPECT_FALSE(capture([] { valid_pwm_regidx(0); }).err.empty());
   EXPECT_FALSE(capture([] { valid_clk_regidx(0); }).err.empty());
@@ -208,14 +210,16 @@ TEST_F(RegisterAreas, MissingDevMemIsTheOpenFailure) {
   rpi_mmap_close();
   auto output = capture([] { EXPECT_EQ(rpi_mmap_init(), -1); });
   EXPECT_EQ(log_texts(output.err),
-            std::vector<std::string>{"rpi_mmap_init, can not open /dev/mem on target CPU arm, result: -1"});
+            std::vector<std::string>{
+                "rpi_mmap_init, can not open /dev/mem on target CPU arm, result: -1"});
   sim::fail_dev_mem(false);
   EXPECT_EQ(rpi_mmap_init(), 0);
 }
 
 TEST_F(RegisterAreas, UnsupportedMachineMapsNothing) {
   auto output = capture([] { sim::restart("bcm2835"); });
-  EXPECT_EQ(log_texts(output.err), std::vector<std::string>{"pinwork: not running on supported rpi HW"});
+  EXPECT_EQ(log_texts(output.err),
+            std::vector<std::string>{"pinwork: not running on supported rpi HW"});
   EXPECT_EQ(capture([] { EXPECT_EQ(gpio_reg_read(13), 0u); }).err.empty(), false);
 }
 
@@ -256,13 +260,17 @@ TEST_F(RegisterAreas, EveryOperationOnUnmappedAreasGivesItsMessagesOnly) {
   const Op ops[] = {
       {"gpio_reg_read", [] { EXPECT_EQ(gpio_reg_read(13), 0u); }, {gpio(13)}},
       {"gpio_reg_write", [] { gpio_reg_write(41, 1, false, true); }, {gpio(41)}},
-      {"pwm_reg_read", [] { EXPECT_EQ(pwm_reg_read(4), 0u); },
+      {"pwm_reg_read",
+       [] { EXPECT_EQ(pwm_reg_read(4), 0u); },
        {"valid_pwm_regidx: not initialized or regidx not valid: 4"}},
-      {"pwm_reg_write", [] { pwm_reg_write(5, 7); },
+      {"pwm_reg_write",
+       [] { pwm_reg_write(5, 7); },
        {"valid_pwm_regidx: not initialized or regidx not valid: 5"}},
-      {"clk_reg_read", [] { EXPECT_EQ(clk_reg_read(40), 0u); },
+      {"clk_reg_read",
+       [] { EXPECT_EQ(clk_reg_read(40), 0u); },
        {"valid_clk_regidx: not initialized or regidx not valid: 40"}},
-      {"clk_reg_write", [] { clk_reg_write(41, 0x5A001000); },
+      {"clk_reg_write",
+       [] { clk_reg_write(41, 0x5A001000); },
        {"valid_clk_regidx: not initialized or regidx not valid: 41"}},
       {"gpio_get_FSEL", [] { EXPECT_EQ(gpio_get_FSEL(17), 0); }, {gpio(1)}},
       {"gpio_set_INPUT", [] { gpio_set_INPUT(17); }, {gpio(1)}},
@@ -272,12 +280,16 @@ TEST_F(RegisterAreas, EveryOperationOnUnmappedAreasGivesItsMessagesOnly) {
       {"gpio_write_pin", [] { gpio_write_pin(40, true); }, {gpio(8)}},
       {"gpio_read_pin", [] { EXPECT_FALSE(gpio_read_pin(17)); }, {gpio(13)}},
       {"gpio_set_regbit", [] { gpio_set_regbit(25, 17, false, true); }, {gpio(25)}},
-      {"gpio_set_PULLUPORDOWN", [] { gpio_set_PULLUP(17, true); }, {gpio(37), gpio(38), gpio(37), gpio(38)}},
+      {"gpio_set_PULLUPORDOWN",
+       [] { gpio_set_PULLUP(17, true); },
+       {gpio(37), gpio(38), gpio(37), gpio(38)}},
       {"gpio_set_edge_rising", [] { gpio_set_edge_rising(17, true); }, {gpio(19)}},
       {"gpio_set_edge_falling", [] { gpio_set_edge_falling(17, false); }, {gpio(22)}},
       {"hdrpin_write", [] { hdrpin_write(11, false); }, {gpio(10)}},
       {"hdrpin_read", [] { EXPECT_FALSE(hdrpin_read(11)); }, {gpio(13)}},
-      {"LED_Status", [] { LED_Status(true); }, {},
+      {"LED_Status",
+       [] { LED_Status(true); },
+       {},
        [gpio] { return Texts{gpio(7 + rpi_status_led() / 32)}; }},  // GPSET word of the LED
       {"GPIO_Setup",
        [] {
@@ -304,7 +316,8 @@ TEST_F(RegisterAreas, EveryOperationOnUnmappedAreasGivesItsMessagesOnly) {
     sim::clear_edges();
     for (const Op& op : ops) {
       auto output = capture(op.call);
-      EXPECT_EQ(log_texts(output.err), op.board_messages ? op.board_messages() : op.messages) << op.name;
+      EXPECT_EQ(log_texts(output.err), op.board_messages ? op.board_messages() : op.messages)
+          << op.name;
       EXPECT_EQ(output.out, "") << op.name;
     }
     EXPECT_EQ(all_words(), words);

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <clocale>
 #include <fstream>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
@@ -47,12 +46,12 @@ TEST_F(Show, RegisterNames) {
     const char* gpio;
     const char* pwm;
   };
-  for (const Case& c : {Case{0, "GPFSEL0", "PWMCTL"}, Case{4, "GPFSEL4", "PWM0RNG"}, Case{5, "GPFSEL5", "PWM0DAT"},
-                        Case{6, "Reg[6]", "PWM0FIF"}, Case{3, "GPFSEL3", "Reg[3]"},
-                        Case{8, "GPSET1", "PWM1RNG"}, Case{9, "Reg[9]", "PWM1DAT"},
-                        Case{37, "GPPUD0", "Reg[37]"}, Case{39, "GPPUDCLK1", "Reg[39]"},
-                        Case{35, "GPAFEN1", "Reg[35]"}, Case{40, "Reg[40]", "Reg[40]"},
-                        Case{41, "Reg[41]", "Reg[41]"}}) {
+  for (const Case& c :
+       {Case{0, "GPFSEL0", "PWMCTL"}, Case{4, "GPFSEL4", "PWM0RNG"}, Case{5, "GPFSEL5", "PWM0DAT"},
+        Case{6, "Reg[6]", "PWM0FIF"}, Case{3, "GPFSEL3", "Reg[3]"}, Case{8, "GPSET1", "PWM1RNG"},
+        Case{9, "Reg[9]", "PWM1DAT"}, Case{37, "GPPUD0", "Reg[37]"},
+        Case{39, "GPPUDCLK1", "Reg[39]"}, Case{35, "GPAFEN1", "Reg[35]"},
+        Case{40, "Reg[40]", "Reg[40]"}, Case{41, "Reg[41]", "Reg[41]"}}) {
     EXPECT_EQ(gpio_reg_name(c.idx), c.gpio);
     EXPECT_EQ(pwm_reg_name(c.idx), c.pwm);
   }
@@ -71,8 +70,7 @@ TEST_P(ShowOnEachBoard, RegisterLines) {
   EXPECT_EQ(gpio_reg_line(13, 0x00248000),
             "GPLEV0   : 0000 0000 0010 0100 1000 0000 0000 0000 0x00248000");
   EXPECT_EQ(pwm_reg_line(4, 1024), "PWM0RNG  : 0000 0000 0000 0000 0000 0100 0000 0000 0x00000400");
-  EXPECT_EQ(capture(show_reg_ruler).out,
-            "Adr(1F-0): FEDC BA98 7654 3210 FEDC BA98 7654 3210 \n");
+  EXPECT_EQ(capture(show_reg_ruler).out, "Adr(1F-0): FEDC BA98 7654 3210 FEDC BA98 7654 3210 \n");
 }
 
 TEST_P(ShowOnEachBoard, ConnectorListingLines) {
@@ -165,8 +163,9 @@ TEST_F(Show, ShowAllOnThisMachineWithoutBoard) {
   EXPECT_EQ(lines[2], "rpi proc : " + cpuinfo_value("Processor"));
   EXPECT_EQ(lines[4], "rpi mips : " + cpuinfo_value("BogoMIPS"));
   EXPECT_EQ(lines[7].rfind("GPIOBase : 00020200  PageSize: 4096 GPIO-Map-ptr:  0x00000000", 0), 0u);
-  EXPECT_EQ(lines[10], "GPFSEL1  : 0000 0000 0000 0000 0000 0000 0000 0000 P19:IN  P18:IN  "
-                       "P17:IN  P16:IN  P15:IN  P14:IN  P13:IN  P12:IN  P11:IN  P10:IN  ");
+  EXPECT_EQ(lines[10],
+            "GPFSEL1  : 0000 0000 0000 0000 0000 0000 0000 0000 P19:IN  P18:IN  "
+            "P17:IN  P16:IN  P15:IN  P14:IN  P13:IN  P12:IN  P11:IN  P10:IN  ");
   EXPECT_EQ(lines[54], "PWMCTL   : 0000 0000 0000 0000 0000 0000 0000 0000 0x00000000");
   // Every word read of the three dumps and the listing is refused on standard error.
   const auto texts = log_texts(output.err);
@@ -174,8 +173,10 @@ TEST_F(Show, ShowAllOnThisMachineWithoutBoard) {
   EXPECT_EQ(texts.front(), "valid_gpio_regidx: not initialized or regidx not valid: 0");
   const std::string refused = "not initialized or regidx not valid: ";
   for (const auto& text : texts) EXPECT_NE(text.find(refused), std::string::npos) << text;
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "valid_pwm_regidx: " + refused + "9"), texts.end());
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "valid_clk_regidx: " + refused + "41"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "valid_pwm_regidx: " + refused + "9"),
+            texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "valid_clk_regidx: " + refused + "41"),
+            texts.end());
   sim::restart("pi2b");
 }
 

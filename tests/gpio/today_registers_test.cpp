@@ -36,7 +36,8 @@ TEST_F(TodaysRegisters, PullsThroughTheChipsOwnRegisters) {
     bool up, enable;
     uint32_t pull, field;
   };
-  const Step steps[] = {{true, true, kPullUp, 1}, {false, true, kPullDown, 2}, {true, false, kPullNone, 0}};
+  const Step steps[] = {
+      {true, true, kPullUp, 1}, {false, true, kPullDown, 2}, {true, false, kPullNone, 0}};
   // BCM2711: one register write per change, two bits per pin; GPPUD is never touched.
   ASSERT_TRUE(sim::restart("pi4b"));
   for (const Step& s : steps) {
@@ -69,8 +70,9 @@ TEST_F(TodaysRegisters, RegisterDumpNamesThePullRegistersOfBcm2711) {
   EXPECT_EQ(gpio_reg_name(37), "Reg[37]");
   const auto out = capture([] { GPIO_show_regs(); });
   EXPECT_NE(out.out.find("GPIOBase : 000FE200"), std::string::npos) << out.out;
-  EXPECT_NE(out.out.find("GPIO_PUP_PDN_CNTRL_REG0: 1010 1010 1010 1001 0101 0101 0101 0101 0xAAA95555\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.out.find("GPIO_PUP_PDN_CNTRL_REG0: 1010 1010 1010 1001 0101 0101 0101 0101 0xAAA95555\n"),
+      std::string::npos)
       << out.out;
   ASSERT_TRUE(sim::restart("pi3b"));
   EXPECT_EQ(gpio_reg_name(37), "GPPUD0");
@@ -78,7 +80,8 @@ TEST_F(TodaysRegisters, RegisterDumpNamesThePullRegistersOfBcm2711) {
 }
 
 TEST_F(TodaysRegisters, PwmClockDivisorFollowsTheOscillator) {
-  const std::pair<const char*, uint32_t> boards[] = {{"pi4b", 540}, {"pi3b", 192}, {"pi2b-current", 192}};
+  const std::pair<const char*, uint32_t> boards[] = {
+      {"pi4b", 540}, {"pi3b", 192}, {"pi2b-current", 192}};
   for (const auto& [name, divisor] : boards) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(sim::restart(name));
@@ -146,8 +149,8 @@ TEST_F(TodaysRegisters, LedTestsSayWhenTheLedIsBehindTheExpander) {
 
 TEST_F(TodaysRegisters, SysfsChipFoundByItsLabelBesideTheExpander) {
   const std::pair<const char*, const char*> boards[] = {
-      {"pi3b", "/sys/class/gpio/export 478"},   // pinctrl-bcm2835 at 458, expander at 450
-      {"pi4b", "/sys/class/gpio/export 532"},   // pinctrl-bcm2711 at 512, expander at 566
+      {"pi3b", "/sys/class/gpio/export 478"},  // pinctrl-bcm2835 at 458, expander at 450
+      {"pi4b", "/sys/class/gpio/export 532"},  // pinctrl-bcm2711 at 512, expander at 566
       {"pi3bplus", "/sys/class/gpio/export 20"}};
   for (const auto& [name, export_line] : boards) {
     SCOPED_TRACE(name);

@@ -28,10 +28,10 @@ TEST_F(HardwareBoard, IdentifiesAPi2BWithItsAreasMapped) {
   EXPECT_TRUE(board_has_mmap());
   EXPECT_TRUE(board_has_sysfs_gpio());
   const auto out = capture([] {
-    GPIO_show_regs();
-    pwm_show_regs();
-    clk_show_regs();
-  }).out;
+                     GPIO_show_regs();
+                     pwm_show_regs();
+                     clk_show_regs();
+                   }).out;
   for (const char* base : {"GPIOBase : 0003F200", "PWMBase  : 0003F20C", "CLKBase  : 0003F101"})
     EXPECT_NE(out.find(base), std::string::npos) << base << "\n" << out;
 }
@@ -94,7 +94,8 @@ TEST_F(HardwareBoard, DumpsAndConnectorListingShowThePins) {
   for (const std::string& part :
        {std::string("\nGPIOBase : 0003F200  PageSize: 4096 GPIO-Map-ptr:  0x"),
         std::string("\nPWMBase  : 0003F20C  PageSize: 4096 PWM-Map-ptr:   0x"),
-        std::string("\nCLKBase  : 0003F101  PageSize: 4096 CLK-Map-ptr:   0x"), "\n" + listing[7] + "\n"})
+        std::string("\nCLKBase  : 0003F101  PageSize: 4096 CLK-Map-ptr:   0x"),
+        "\n" + listing[7] + "\n"})
     EXPECT_NE(all.find(part), std::string::npos) << part;
   gpio_write_pin(17, false);
   gpio_set_INPUT(17);

@@ -1,11 +1,10 @@
 // I2C and the pseudo-terminal link on the board's own kernel: on the emulated Pi 2 the
 // I2C controllers are not modelled, so every transfer fails after the driver's timeout.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "bus/bus_log.hpp"
 #include "target.hpp"

@@ -1,9 +1,8 @@
 // The tool's board, pin and edge commands (in-process, as its own tests run them, and
 // once as the program itself) and the examples (as programs of their own) on the board
 // in hand.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <regex>
@@ -23,12 +22,13 @@ constexpr int32_t kEdgePin = 20;
 // Drives a rising edge on the pin about every 50 ms while it lives.
 class EdgeDriver {
  public:
-  EdgeDriver() : thread_([this] {
-    for (bool level = false; !stop_; level = !level) {
-      drive_input(kEdgePin, level);
-      wait_milliseconds(25);
-    }
-  }) {}
+  EdgeDriver()
+      : thread_([this] {
+          for (bool level = false; !stop_; level = !level) {
+            drive_input(kEdgePin, level);
+            wait_milliseconds(25);
+          }
+        }) {}
   ~EdgeDriver() {
     stop_ = true;
     thread_.join();
@@ -123,7 +123,8 @@ TEST_F(HardwareExamples, EachPrintsWhatItPromises) {
     std::string name;
     std::string stdout_pattern;
   };
-  for (const Case& c : {Case{"board-info", "rpi HW   : " + rpi_hw() + "\n"}, Case{"blink-led", "blink 5 on GPIO47\n"}}) {
+  for (const Case& c : {Case{"board-info", "rpi HW   : " + rpi_hw() + "\n"},
+                        Case{"blink-led", "blink 5 on GPIO47\n"}}) {
     SCOPED_TRACE(c.name);
     auto run = run_program({dir + "/pinwork-" + c.name});
     EXPECT_TRUE(exited_with(run, 0)) << run.status << run.err;
@@ -133,12 +134,14 @@ TEST_F(HardwareExamples, EachPrintsWhatItPromises) {
   auto i2c = run_program({dir + "/pinwork-i2c-register"});
   if (i2c_clock_chip_answers()) {
     EXPECT_TRUE(exited_with(i2c, 0)) << i2c.err;
-    EXPECT_TRUE(std::regex_search(i2c.out, std::regex("^bus 1, device 0x68, register 0x05: 0x[0-9A-F]{2}\n$")))
+    EXPECT_TRUE(std::regex_search(
+        i2c.out, std::regex("^bus 1, device 0x68, register 0x05: 0x[0-9A-F]{2}\n$")))
         << i2c.out;
   } else {
     EXPECT_TRUE(exited_with(i2c, 1));
-    EXPECT_NE(i2c.err.find("ERR i2c_bus_read Failed to write Register (Adr:0x68 Reg:0x05 Result:-1)"),
-              std::string::npos)
+    EXPECT_NE(
+        i2c.err.find("ERR i2c_bus_read Failed to write Register (Adr:0x68 Reg:0x05 Result:-1)"),
+        std::string::npos)
         << i2c.err;
   }
 }

@@ -5,20 +5,18 @@
 // PINWORK_SIM). The few places where the two must be driven differently are here.
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
 
 #include "bus/interrupt_fixture.hpp"
 #include "core/child_process.hpp"
@@ -77,7 +75,8 @@ inline int32_t sysfs_chip_base() {
     if (entry == nullptr) break;
     const std::string chip = std::string("/sys/class/gpio/") + entry->d_name;
     std::string label;
-    if (!std::getline(std::ifstream(chip + "/label"), label) || label != "pinctrl-bcm2835") continue;
+    if (!std::getline(std::ifstream(chip + "/label"), label) || label != "pinctrl-bcm2835")
+      continue;
     std::ifstream(chip + "/base") >> base;
   }
   if (dir != nullptr) ::closedir(dir);
@@ -104,7 +103,8 @@ inline testing::ChildResult run_program(const std::vector<std::string>& argv) {
   if (sim::active()) environment["PINWORK_SIM"] = "pi2b";
   testing::ChildResult result = testing::run_child(argv, environment);
 #ifdef PINWORK_HARDWARE_CHILD_EMULATOR
-  const bool exec_failed = WIFEXITED(result.status) && WEXITSTATUS(result.status) == 127 && result.out.empty();
+  const bool exec_failed =
+      WIFEXITED(result.status) && WEXITSTATUS(result.status) == 127 && result.out.empty();
   if (result.status == -1 || exec_failed) {
     std::istringstream words(PINWORK_HARDWARE_CHILD_EMULATOR);
     std::vector<std::string> command{std::istream_iterator<std::string>(words), {}};

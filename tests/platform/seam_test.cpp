@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <regex>
 
 #include "support/host_board.hpp"
 
@@ -21,8 +20,9 @@ class Seam : public ::testing::Test {
     ::testing::internal::CaptureStderr();
     Set_stty_speed(path + "@9600");
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(err.empty() || std::regex_match(err, std::regex(kStamp + " ERR Set_stty_speed: device does "
-                                                                          "not exist: .*\n")))
+    EXPECT_TRUE(err.empty() ||
+                std::regex_match(err, std::regex(kStamp + " ERR Set_stty_speed: device does "
+                                                          "not exist: .*\n")))
         << err;
     return err.empty();
   }
@@ -72,7 +72,8 @@ TEST_F(Seam, HostAndBoardTakeTurns) {
 #if !defined(__arm__) && !defined(__aarch64__)
   EXPECT_FALSE(target_is_arm());
   EXPECT_FALSE(board_supported());
-  EXPECT_TRUE(std::regex_match(err, std::regex(kStamp + " ERR pinwork: not running on supported rpi HW\n")))
+  EXPECT_TRUE(
+      std::regex_match(err, std::regex(kStamp + " ERR pinwork: not running on supported rpi HW\n")))
       << err;
 #endif
   EXPECT_NE(rpi_hw(), "BCM2709");

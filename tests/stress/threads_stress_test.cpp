@@ -4,12 +4,11 @@
 
 #include <chrono>
 #include <memory>
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
 
 #include "core/child_process.hpp"
 

@@ -26,6 +26,6 @@ inline bool host_is_board() {
 }  // namespace pinwork::testing_support
 
 // Skips the current test on a board, where its premise does not hold.
-#define SKIP_ON_BOARD()                                                                  \
-  if (::pinwork::testing_support::host_is_board())                                       \
+#define SKIP_ON_BOARD()                            \
+  if (::pinwork::testing_support::host_is_board()) \
   GTEST_SKIP() << "this machine is a Raspberry Pi; the test describes one that is not"

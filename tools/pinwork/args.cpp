@@ -1,10 +1,8 @@
 #include "args.hpp"
 
-#include <sstream>
-
 #include <array>
-
 #include <pinwork/sim.hpp>
+#include <sstream>
 
 namespace pinwork::cli {
 
@@ -64,8 +62,7 @@ CLI::Validator number_in(int64_t lo, int64_t hi) {
       [lo, hi](const std::string& text) -> std::string {
         int64_t value = 0;
         if (parse_number(text, lo, hi, value)) return {};
-        return text + " is not a number from " + std::to_string(lo) + " to " +
-               std::to_string(hi);
+        return text + " is not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
       },
       "NUMBER");
 }

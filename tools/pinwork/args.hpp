@@ -3,11 +3,10 @@
 // Argument checks shared by the subcommands. Numbers follow the library's own syntax
 // (decimal, or hexadecimal after 0x or $), so the tool reads them as the library does.
 
-#include <cstdint>
-#include <string>
-
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <pinwork/pinwork.hpp>
+#include <string>
 
 namespace pinwork::cli {
 
@@ -25,8 +24,8 @@ CLI::Validator number_in(int64_t lo, int64_t hi);
 
 /// Adds a number argument (positional when name has no dash) checked against lo..hi.
 template <class T>
-CLI::Option* add_number(CLI::App* app, const std::string& name, T& value,
-                        const std::string& text, int64_t lo, int64_t hi) {
+CLI::Option* add_number(CLI::App* app, const std::string& name, T& value, const std::string& text,
+                        int64_t lo, int64_t hi) {
   return app
       ->add_option_function<std::string>(
           name,

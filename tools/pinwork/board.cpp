@@ -1,10 +1,10 @@
 // Printouts about the board: identity, register areas, connector.
 #include <iostream>
+#include <pinwork/pinwork.hpp>
 
 #include "cli.hpp"
 #include "command.hpp"
 #include "hardware.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {
 
@@ -22,14 +22,16 @@ void show_board() {
   std::cout << "Board    : " << known(rpi_model()) << "\n"
             << "Processor: " << known(rpi_soc()) << "\n"
             << "Memory   : " << memory_text(rpi_memory_mb()) << "\n"
-            << "Base     : 0x" << Num2Hex(static_cast<uint64_t>(peripheral_base_page()) * 4096, 8) << "\n";
+            << "Base     : 0x" << Num2Hex(static_cast<uint64_t>(peripheral_base_page()) * 4096, 8)
+            << "\n";
 }
 
 }  // namespace
 
 void add_board_commands(CLI::App& app, Command& command) {
-  auto* info = app.add_subcommand(
-      "info", "Board model, processor, memory and peripheral base, identity, the three register areas and the connector listing");
+  auto* info = app.add_subcommand("info",
+                                  "Board model, processor, memory and peripheral base, identity, "
+                                  "the three register areas and the connector listing");
   on_run(info, command, [] {
     if (!registers_mapped()) return kFailed;
     show_board();

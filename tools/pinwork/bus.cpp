@@ -1,12 +1,12 @@
 // I2C registers, the real-time clock and USB resets.
 #include <iostream>
 #include <memory>
+#include <pinwork/pinwork.hpp>
 
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
 #include "date_text.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {
 
@@ -42,8 +42,8 @@ int run_i2c_read(const I2cArgs& args) {
 int run_i2c_write(const I2cArgs& args) {
   databuf_t data = closed_record(args.bus);
   std::copy(args.bytes.begin(), args.bytes.end(), data.buf);
-  int32_t result = i2c_bus_write(args.address, args.reg, data,
-                                 static_cast<uint8_t>(args.bytes.size()), 0);
+  int32_t result =
+      i2c_bus_write(args.address, args.reg, data, static_cast<uint8_t>(args.bytes.size()), 0);
   i2c_close_entry(data);
   return result == 0 ? kOk : kFailed;
 }

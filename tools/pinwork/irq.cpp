@@ -1,13 +1,13 @@
 // Edges on a pin through the interrupt service.
 #include <atomic>
 #include <memory>
+#include <pinwork/pinwork.hpp>
 
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
 #include "hardware.hpp"
 #include "progress.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {
 

@@ -1,6 +1,7 @@
 // Pulse-width modulation, servos and the status LED.
 #include <iostream>
 #include <memory>
+#include <pinwork/pinwork.hpp>
 #include <sstream>
 
 #include "args.hpp"
@@ -9,7 +10,6 @@
 #include "hardware.hpp"
 #include "progress.hpp"
 #include "stop.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {
 
@@ -82,8 +82,8 @@ constexpr uint32_t kServoRange = 1000, kServoMin = 30, kServoMid = 80, kServoMax
 int run_servo(const ServoArgs& args) {
   if (header_gpio("servo", args.hdrpin) < 0 || !registers_mapped()) return kFailed;
   SERVO_struct_t& servo = servo_record();
-  SERVO_Setup(servo, args.hdrpin, 1, kServoRange, kServoMin, kServoMid, kServoMax,
-              "pinwork servo", 50.0);
+  SERVO_Setup(servo, args.hdrpin, 1, kServoRange, kServoMin, kServoMid, kServoMax, "pinwork servo",
+              50.0);
   if (!GPIO_Setup(servo.HWAccess)) {
     std::cerr << "pinwork servo: header pin " << args.hdrpin << " could not be set up\n";
     return kFailed;
@@ -151,8 +151,8 @@ void add_pwm_commands(CLI::App& app, Command& command) {
   auto blink_args = std::make_shared<BlinkArgs>();
   auto* blink = app.add_subcommand("blink", "Blink the board's status LED");
   add_number(blink, "--times", blink_args->times, "How often (default 10)", 1, 100000);
-  add_number(blink, "--period", blink_args->period_ms, "Milliseconds per blink (default 2000)",
-             2, 3600000);
+  add_number(blink, "--period", blink_args->period_ms, "Milliseconds per blink (default 2000)", 2,
+             3600000);
   on_run(blink, command, [blink_args] { return run_blink(*blink_args); });
 }
 

@@ -1,18 +1,18 @@
 // A pseudo-terminal that other programs open like a serial device.
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <pinwork/pinwork.hpp>
 
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
 #include "progress.hpp"
 #include "stop.hpp"
-#include <pinwork/pinwork.hpp>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 namespace pinwork::cli {
 
@@ -76,7 +76,8 @@ void add_serial_commands(CLI::App& app, Command& command) {
       "pty", "Offer a pseudo-terminal at LINK and print the lines written to it");
   pty->add_option("LINK", args->link, "Path of the symbolic link to create")->required();
   add_seconds(pty, args->seconds);
-  on_run(pty, command, [args] { return run_pty(*args); }, false);
+  on_run(
+      pty, command, [args] { return run_pty(*args); }, false);
 }
 
 }  // namespace pinwork::cli

@@ -1,11 +1,11 @@
 // Full-duplex transfers on an SPI chip select, and the radio chip's version check.
 #include <iostream>
 #include <memory>
+#include <pinwork/pinwork.hpp>
 
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {
 
@@ -71,8 +71,8 @@ void add_spi_commands(CLI::App& app, Command& command) {
       ->expected(1, 64)
       ->transform(byte_value());
   add_number(xfer, "--cs", args->chip_select, "Chip select, 0 or 1 (default 0)", 0, 1);
-  add_number(xfer, "--speed", args->speed_hz, "Clock in Hz, up to 125000000 (default 1000000)",
-             1, 125000000);
+  add_number(xfer, "--speed", args->speed_hz, "Clock in Hz, up to 125000000 (default 1000000)", 1,
+             125000000);
   add_number(xfer, "--mode", args->mode, "SPI mode, 0 to 3 (default 0)", 0, 3);
   on_run(xfer, command, [args] { return run_xfer(*args); });
 

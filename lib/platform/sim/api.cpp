@@ -1,9 +1,8 @@
+#include <map>
+#include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
-#include <map>
-
 #include "core/start.hpp"
-#include <pinwork/pinwork.hpp>
 #include "platform/sim/board.hpp"
 #include "platform/sim/today_boards.hpp"
 

@@ -1,4 +1,3 @@
-#include "platform/regs.hpp"
 #include "platform/sim/board.hpp"
 
 #include <fcntl.h>
@@ -6,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstring>
+
+#include "platform/regs.hpp"
 
 namespace pinwork::sim {
 
@@ -30,8 +31,10 @@ FileTable& file_table() {
 }
 
 constexpr const char* kBoardPrefixes[] = {
-    "/proc/cpuinfo", "/sys/devices/system/cpu/", "/dev/mem", "/sys/class/gpio",
-    "/dev/i2c-",     "/dev/spidev",              "/dev/rtc", "/dev/bus/usb/",
+    "/proc/cpuinfo",     "/sys/devices/system/cpu/",
+    "/dev/mem",          "/sys/class/gpio",
+    "/dev/i2c-",         "/dev/spidev",
+    "/dev/rtc",          "/dev/bus/usb/",
     "/proc/device-tree", "/dev/gpiomem",
 };
 
@@ -165,7 +168,8 @@ std::vector<std::string> Board::list(const std::string& dir) {
   for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.starts_with(prefix);
        ++it) {
     if (missing_.count(it->first)) continue;
-    names.insert(it->first.substr(prefix.size(), it->first.find('/', prefix.size()) - prefix.size()));
+    names.insert(
+        it->first.substr(prefix.size(), it->first.find('/', prefix.size()) - prefix.size()));
   }
   return {names.begin(), names.end()};
 }

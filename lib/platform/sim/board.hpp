@@ -14,11 +14,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <pinwork/sim.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <pinwork/sim.hpp>
 
 namespace pinwork::sim {
 

@@ -9,13 +9,13 @@ namespace pinwork::sim {
 namespace {
 
 constexpr uint32_t GPFSEL0 = 0, GPSET0 = 7, GPCLR0 = 10, GPLEV0 = 13, GPEDS0 = 16, GPREN0 = 19,
-                   GPFEN0 = 22, GPHEN0 = 25, GPLEN0 = 28, GPAREN0 = 31, GPAFEN0 = 34,
-                   GPPUD = 37, GPPUDCLK0 = 38, GPIO_PUP_PDN_CNTRL_REG0 = 57;
+                   GPFEN0 = 22, GPHEN0 = 25, GPLEN0 = 28, GPAREN0 = 31, GPAFEN0 = 34, GPPUD = 37,
+                   GPPUDCLK0 = 38, GPIO_PUP_PDN_CNTRL_REG0 = 57;
 constexpr unsigned kPinsPerPullRegister = 16;
 constexpr uint64_t kAllPins = (uint64_t{1} << GpioBlock::kPins) - 1;
 constexpr uint32_t kPullNone = 0, kPullDown = 1, kPullUp = 2;
 // BCM2711's two-bit pull fields name the directions the other way round; 3 is reserved.
-constexpr uint32_t kField2711[] = {0, 2, 1, 0};  // pull -> field
+constexpr uint32_t kField2711[] = {0, 2, 1, 0};                               // pull -> field
 constexpr uint32_t kPull2711[] = {kPullNone, kPullUp, kPullDown, kPullNone};  // field -> pull
 
 int64_t monotonic_ns() {
@@ -63,7 +63,8 @@ uint64_t GpioBlock::pair(uint32_t first_index) const {
 void GpioBlock::refresh_outputs() {
   outputs_ = 0;
   for (unsigned gpio = 0; gpio < kPins; ++gpio)
-    if (((word(GPFSEL0 + gpio / 10) >> (3 * (gpio % 10))) & 7) == 1) outputs_ |= uint64_t{1} << gpio;
+    if (((word(GPFSEL0 + gpio / 10) >> (3 * (gpio % 10))) & 7) == 1)
+      outputs_ |= uint64_t{1} << gpio;
 }
 
 void GpioBlock::set_pull(unsigned gpio, uint32_t pull) {
@@ -76,13 +77,15 @@ void GpioBlock::set_pull(unsigned gpio, uint32_t pull) {
 
 void GpioBlock::settle() {
   const uint64_t undriven = ~outputs_ & ~driven_;
-  const uint64_t now = ((outputs_ & latch_) | (~outputs_ & driven_ & driven_level_) |
-                        (undriven & pulled_up_)) & kAllPins;
+  const uint64_t now =
+      ((outputs_ & latch_) | (~outputs_ & driven_ & driven_level_) | (undriven & pulled_up_)) &
+      kAllPins;
   const uint64_t changed = now ^ levels_;
   levels_ = now;
   if (changed) {
     const uint64_t rising = changed & now, falling = changed & ~now;
-    events_ |= (rising & (pair(GPREN0) | pair(GPAREN0))) | (falling & (pair(GPFEN0) | pair(GPAFEN0)));
+    events_ |=
+        (rising & (pair(GPREN0) | pair(GPAREN0))) | (falling & (pair(GPFEN0) | pair(GPAFEN0)));
     const int64_t time_ns = monotonic_ns();
     for (uint64_t left = changed; left; left &= left - 1) {
       const auto gpio = static_cast<unsigned>(__builtin_ctzll(left));

@@ -1,11 +1,11 @@
 #include <atomic>
 #include <memory>
+#include <pinwork/pinwork.hpp>
 
 #include "core/shell_lines.hpp"
 #include "platform/sim/faults.hpp"
 #include "platform/sim/gpio_block.hpp"
 #include "platform/sim/pwm_blocks.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork::sim {
 

@@ -98,7 +98,8 @@ void SysfsGpio::add_chip_nodes() {
   const std::string chip = std::string(kRoot) + "/gpiochip" + std::to_string(base_);
   board_.add_node(chip + "/base", std::make_shared<TextNode>(std::to_string(base_) + "\n"));
   board_.add_node(chip + "/label", std::make_shared<TextNode>(label_ + "\n"));
-  board_.add_node(chip + "/ngpio", std::make_shared<TextNode>(std::to_string(GpioBlock::kPins) + "\n"));
+  board_.add_node(chip + "/ngpio",
+                  std::make_shared<TextNode>(std::to_string(GpioBlock::kPins) + "\n"));
 }
 
 void SysfsGpio::set_base(int32_t base) {
@@ -108,7 +109,8 @@ void SysfsGpio::set_base(int32_t base) {
   {
     std::lock_guard lock(mutex_);
     for (unsigned gpio = 0; gpio < GpioBlock::kPins; ++gpio) {
-      if (pins_[gpio].exported) folders.push_back(std::string(kRoot) + "/gpio" + std::to_string(base_ + gpio));
+      if (pins_[gpio].exported)
+        folders.push_back(std::string(kRoot) + "/gpio" + std::to_string(base_ + gpio));
       pins_[gpio].exported = false;
     }
     base_ = base;
@@ -137,16 +139,19 @@ std::shared_ptr<Node> SysfsGpio::resolve(const std::string& path) {
   const std::string rest = path.substr(std::strlen(kRoot) + 5);
   const auto slash = rest.find('/');
   long number;
-  if (!parse_number(rest.substr(0, slash), number) || rest[0] < '0' || rest[0] > '9') return nullptr;
+  if (!parse_number(rest.substr(0, slash), number) || rest[0] < '0' || rest[0] > '9')
+    return nullptr;
   std::lock_guard lock(mutex_);
   const long gpio = number - base_;
-  if (gpio < 0 || gpio >= static_cast<long>(GpioBlock::kPins) || !pins_[gpio].exported) return nullptr;
+  if (gpio < 0 || gpio >= static_cast<long>(GpioBlock::kPins) || !pins_[gpio].exported)
+    return nullptr;
   if (slash == std::string::npos || slash + 1 == rest.size()) return std::make_shared<Node>();
   const std::string attribute = rest.substr(slash + 1);
   if (attribute != "direction" && attribute != "edge" && attribute != "value" &&
       attribute != "active_low")
     return nullptr;
-  return std::make_shared<AttributeNode>(shared_from_this(), static_cast<unsigned>(gpio), attribute);
+  return std::make_shared<AttributeNode>(shared_from_this(), static_cast<unsigned>(gpio),
+                                         attribute);
 }
 
 ssize_t SysfsGpio::export_pin(const std::string& text, bool do_export) {
@@ -221,9 +226,10 @@ ssize_t SysfsGpio::write_attribute(unsigned gpio, const std::string& attribute,
   GpioBlock* gpio_block = block();
   if (!gpio_block) return -EIO;
   if (attribute == "edge") {
-    static const std::map<std::string, Trigger> kTriggers = {
-        {"none", Trigger::none}, {"rising", Trigger::rising},
-        {"falling", Trigger::falling}, {"both", Trigger::both}};
+    static const std::map<std::string, Trigger> kTriggers = {{"none", Trigger::none},
+                                                             {"rising", Trigger::rising},
+                                                             {"falling", Trigger::falling},
+                                                             {"both", Trigger::both}};
     auto it = kTriggers.find(word);
     if (it == kTriggers.end()) return -EINVAL;
     const bool output = gpio_block->function(gpio) == kOutputCode;

@@ -51,13 +51,13 @@ class SysfsGpio : public std::enable_shared_from_this<SysfsGpio> {
     bool exported = false;
     Trigger trigger = Trigger::none;
     bool active_low = false;
-    uint64_t events = 0;     // edges that matched the edge setting
+    uint64_t events = 0;      // edges that matched the edge setting
     uint64_t generation = 0;  // counts exports, so files of an earlier export go stale
   };
   struct ValueFile {
     unsigned gpio;
     uint64_t generation;
-    uint64_t seen;  // events taken by the last read from the start
+    uint64_t seen;   // events taken by the last read from the start
     bool read_once;  // a file never read reports an event, as the kernel's do
   };
 

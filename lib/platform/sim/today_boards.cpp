@@ -12,8 +12,8 @@ std::string arm64_cores(const std::string& bogomips, const std::string& part) {
   for (int core = 0; core < 4; ++core) {
     text += "processor\t: " + std::to_string(core) + "\nBogoMIPS\t: " + bogomips +
             "\nFeatures\t: fp asimd evtstrm crc32 cpuid\nCPU implementer\t: 0x41\n"
-            "CPU architecture: 8\nCPU variant\t: 0x0\nCPU part\t: " + part +
-            "\nCPU revision\t: 4\n\n";
+            "CPU architecture: 8\nCPU variant\t: 0x0\nCPU part\t: " +
+            part + "\nCPU revision\t: 4\n\n";
   }
   return text;
 }
@@ -26,7 +26,8 @@ std::string armv7_cores(const std::string& bogomips, const std::string& part) {
             "\nmodel name\t: ARMv7 Processor rev 4 (v7l)\nBogoMIPS\t: " + bogomips +
             "\nFeatures\t: half thumb fastmult vfp edsp neon vfpv3 tls vfpv4 idiva idivt vfpd32 "
             "lpae evtstrm \nCPU implementer\t: 0x41\nCPU architecture: 7\nCPU variant\t: 0x0\n"
-            "CPU part\t: " + part + "\nCPU revision\t: 4\n\n";
+            "CPU part\t: " +
+            part + "\nCPU revision\t: 4\n\n";
   }
   return text;
 }
@@ -60,7 +61,8 @@ std::map<std::string, std::string> bcm283x_tree(const char* model, const char* c
       {"#address-cells", cells({1})},
       {"soc/#address-cells", cells({1})},
       {"soc/#size-cells", cells({1})},
-      {"soc/ranges", cells({0x7E000000, 0x3F000000, 0x01000000, 0x40000000, 0x40000000, 0x00001000})},
+      {"soc/ranges",
+       cells({0x7E000000, 0x3F000000, 0x01000000, 0x40000000, 0x40000000, 0x00001000})},
   };
   if (revision != 0) tree["system/linux,revision"] = cells({revision});
   return tree;
@@ -92,13 +94,13 @@ BoardFiles pi3b() {
 
 // Raspberry Pi OS's 32-bit 6.1 kernel: Hardware names BCM2835 on every model.
 BoardFiles pi3bplus() {
-  BoardFiles board = files(armv7_cores("38.40", "0xd03") + "Hardware\t: BCM2835\n" +
-                               board_lines("a020d3", "00000000e1d2c3b4",
-                                           "Raspberry Pi 3 Model B Plus Rev 1.3"),
-                           "1400000",
-                           bcm283x_tree("Raspberry Pi 3 Model B Plus Rev 1.3",
-                                        "raspberrypi,3-model-b-plus", "brcm,bcm2837", 0xA020D3),
-                           0x3F000, 0);
+  BoardFiles board =
+      files(armv7_cores("38.40", "0xd03") + "Hardware\t: BCM2835\n" +
+                board_lines("a020d3", "00000000e1d2c3b4", "Raspberry Pi 3 Model B Plus Rev 1.3"),
+            "1400000",
+            bcm283x_tree("Raspberry Pi 3 Model B Plus Rev 1.3", "raspberrypi,3-model-b-plus",
+                         "brcm,bcm2837", 0xA020D3),
+            0x3F000, 0);
   board.expander_base = 504;
   return board;
 }
@@ -116,8 +118,8 @@ BoardFiles pi4b() {
           {"#address-cells", cells({2})},
           {"soc/#address-cells", cells({1})},
           {"soc/#size-cells", cells({1})},
-          {"soc/ranges", cells({0x7E000000, 0x0, 0xFE000000, 0x01800000, 0x7C000000, 0x0, 0xFC000000,
-                                0x02000000, 0x40000000, 0x0, 0xFF800000, 0x00800000})},
+          {"soc/ranges", cells({0x7E000000, 0x0, 0xFE000000, 0x01800000, 0x7C000000, 0x0,
+                                0xFC000000, 0x02000000, 0x40000000, 0x0, 0xFF800000, 0x00800000})},
           {"system/linux,revision", cells({0xC03114})},
       },
       0xFE000, 512);
@@ -147,20 +149,20 @@ BoardFiles pi2b_current() {
 
 // The GPIO of the Pi 5 sits in its I/O chip behind PCIe, at a 40-bit address.
 BoardFiles pi5() {
-  BoardFiles board = files(
-      arm64_cores("108.00", "0xd0b") +
-          board_lines("d04170", "2e1f0a9b8c7d6e5f", "Raspberry Pi 5 Model B Rev 1.0"),
-      "2400000",
-      {
-          {"model", strings({"Raspberry Pi 5 Model B Rev 1.0"})},
-          {"compatible", strings({"raspberrypi,5-model-b", "brcm,bcm2712"})},
-          {"#address-cells", cells({2})},
-          {"soc/#address-cells", cells({1})},
-          {"soc/#size-cells", cells({1})},
-          {"soc/ranges", cells({0x7C000000, 0x10, 0x7C000000, 0x04000000})},
-          {"system/linux,revision", cells({0xD04170})},
-      },
-      0, 512);
+  BoardFiles board =
+      files(arm64_cores("108.00", "0xd0b") +
+                board_lines("d04170", "2e1f0a9b8c7d6e5f", "Raspberry Pi 5 Model B Rev 1.0"),
+            "2400000",
+            {
+                {"model", strings({"Raspberry Pi 5 Model B Rev 1.0"})},
+                {"compatible", strings({"raspberrypi,5-model-b", "brcm,bcm2712"})},
+                {"#address-cells", cells({2})},
+                {"soc/#address-cells", cells({1})},
+                {"soc/#size-cells", cells({1})},
+                {"soc/ranges", cells({0x7C000000, 0x10, 0x7C000000, 0x04000000})},
+                {"system/linux,revision", cells({0xD04170})},
+            },
+            0, 512);
   board.gpiochip_label = "pinctrl-rp1";
   return board;
 }

@@ -5,9 +5,8 @@
 // numbers of kernels from 6.6 on) and the chip behind them.
 
 #include <map>
-#include <string>
-
 #include <pinwork/sim.hpp>
+#include <string>
 
 namespace pinwork::sim {
 

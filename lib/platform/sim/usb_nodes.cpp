@@ -1,7 +1,6 @@
 #include "platform/sim/usb_nodes.hpp"
 
 #include <fcntl.h>
-
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 

@@ -1,17 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <thread>
 
 #include "platform/os.hpp"
 #include "platform/regs.hpp"
 #include "platform/sim/board.hpp"
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
 
 namespace pinwork {
 namespace {
@@ -19,7 +18,9 @@ namespace {
 // A device node that is readable while its flag is set; setting the flag wakes pollers.
 class FlagNode : public sim::Node {
  public:
-  short ready(sim::OpenFile&, short events) override { return flag_ ? (events & (POLLIN | POLLPRI)) : 0; }
+  short ready(sim::OpenFile&, short events) override {
+    return flag_ ? (events & (POLLIN | POLLPRI)) : 0;
+  }
   ssize_t read(sim::OpenFile&, void* buf, size_t count) override {
     if (count == 0) return 0;
     static_cast<char*>(buf)[0] = flag_ ? '1' : '0';

@@ -1,19 +1,18 @@
 // The simulated board's files answer opens, reads, writes and requests with the errors
 // the kernel gives, so a caller that would fail on a board fails here too.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <string>
 
 #include "platform/os.hpp"
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
 
 namespace pinwork {
 namespace {

@@ -1,13 +1,12 @@
 // The simulated sysfs value file read through the seam, as the interrupt service reads it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <string>
 
 #include "platform/os.hpp"
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
 
 namespace pinwork {
 namespace {

@@ -1,9 +1,8 @@
 // Application threads keep switching and reading pins, a software PWM thread and an
 // interrupt service run, while main returns: the library exit must neither fault nor
 // leave a thread on a page it has given up.
-#include <pinwork/pinwork.hpp>
-
 #include <atomic>
+#include <pinwork/pinwork.hpp>
 #include <thread>
 
 using namespace pinwork;
