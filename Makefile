@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build demo docs deb check check-normal check-asan check-tsan check-armhf check-arm64 check-pi check-fuzz fuzz clean
+.PHONY: all deps build demo docs deb check check-format check-normal check-asan check-tsan check-armhf check-arm64 check-pi check-fuzz fuzz clean
 # The suites share the machine's cores; one at a time.
 .NOTPARALLEL:
 
@@ -26,7 +26,11 @@ docs: build
 deb: build
 	cd build && cpack -G DEB
 
-check: deps check-normal check-asan check-tsan check-armhf check-arm64 check-pi check-fuzz
+check: deps check-format check-normal check-asan check-tsan check-armhf check-arm64 check-pi check-fuzz
+
+# Every tracked C and C++ file laid out as .clang-format says.
+check-format:
+	scripts/check-format
 
 check-normal:
 	scripts/run-suite build

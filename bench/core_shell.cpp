@@ -1,7 +1,6 @@
 // One call_external_prog against the bare cost it stands on: spawning the shell and
 // waiting for it.
 #include <benchmark/benchmark.h>
-
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -17,7 +16,8 @@ void BM_CallExternalProgTrue(benchmark::State& state) {
 }
 
 void BM_PosixSpawnShellTrue(benchmark::State& state) {
-  char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>("true"), nullptr};
+  char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>("true"),
+                  nullptr};
   for (auto _ : state) {
     pid_t pid;
     posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ);

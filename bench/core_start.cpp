@@ -1,7 +1,6 @@
 // Whole-process time of an empty program, without and with the library, on this machine
 // and on a simulated Pi 2 (which also identifies the board and runs the full start).
 #include <benchmark/benchmark.h>
-
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -45,14 +44,21 @@ void run_process(benchmark::State& state, const char* program, const char* sim) 
     child_cpu_us += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
   }
-  state.counters["child_cpu_us"] = benchmark::Counter(child_cpu_us, benchmark::Counter::kAvgIterations);
+  state.counters["child_cpu_us"] =
+      benchmark::Counter(child_cpu_us, benchmark::Counter::kAvgIterations);
   posix_spawn_file_actions_destroy(&actions);
 }
 
 void BM_EmptyMainPlain(benchmark::State& state) { run_process(state, EMPTY_MAIN_PLAIN, nullptr); }
-void BM_EmptyMainCxxRuntime(benchmark::State& state) { run_process(state, EMPTY_MAIN_CXX, nullptr); }
-void BM_EmptyMainPinworkHost(benchmark::State& state) { run_process(state, EMPTY_MAIN_PINWORK, nullptr); }
-void BM_EmptyMainPinworkPi2b(benchmark::State& state) { run_process(state, EMPTY_MAIN_PINWORK, "pi2b"); }
+void BM_EmptyMainCxxRuntime(benchmark::State& state) {
+  run_process(state, EMPTY_MAIN_CXX, nullptr);
+}
+void BM_EmptyMainPinworkHost(benchmark::State& state) {
+  run_process(state, EMPTY_MAIN_PINWORK, nullptr);
+}
+void BM_EmptyMainPinworkPi2b(benchmark::State& state) {
+  run_process(state, EMPTY_MAIN_PINWORK, "pi2b");
+}
 
 BENCHMARK(BM_EmptyMainPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyMainCxxRuntime)->Unit(benchmark::kMicrosecond);

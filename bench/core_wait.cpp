@@ -1,12 +1,10 @@
 // How far wait_microseconds overshoots its target: median and 99th percentile.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <pinwork/pinwork.hpp>
+#include <vector>
 
 namespace {
 
@@ -22,7 +20,8 @@ void BM_WaitMicrosecondsOvershoot(benchmark::State& state) {
   for (auto _ : state) {
     const int64_t start = monotonic_ns();
     pinwork::wait_microseconds(us);
-    overshoot_us.push_back(static_cast<double>(monotonic_ns() - start) / 1000.0 - static_cast<double>(us));
+    overshoot_us.push_back(static_cast<double>(monotonic_ns() - start) / 1000.0 -
+                           static_cast<double>(us));
   }
   std::sort(overshoot_us.begin(), overshoot_us.end());
   state.counters["median_us"] = overshoot_us[overshoot_us.size() / 2];
@@ -30,7 +29,12 @@ void BM_WaitMicrosecondsOvershoot(benchmark::State& state) {
   state.counters["max_us"] = overshoot_us.back();
 }
 
-BENCHMARK(BM_WaitMicrosecondsOvershoot)->Arg(10)->Arg(100)->Arg(999)->Arg(2500)->Iterations(2000)
+BENCHMARK(BM_WaitMicrosecondsOvershoot)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(999)
+    ->Arg(2500)
+    ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

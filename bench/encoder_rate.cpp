@@ -4,10 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <thread>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <thread>
 
 namespace {
 
@@ -19,7 +18,8 @@ constexpr uint32_t kMiddle = 10000;
 
 void settle() {
   const uint64_t target = sim::encoder_samples(1) + 2;
-  while (sim::encoder_samples(1) < target) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  while (sim::encoder_samples(1) < target)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 void BM_EncoderRate(benchmark::State& state) {
@@ -42,8 +42,15 @@ void BM_EncoderRate(benchmark::State& state) {
   state.counters["lost_steps"] = static_cast<double>(worst_lost);
 }
 BENCHMARK(BM_EncoderRate)
-    ->Arg(250)->Arg(400)->Arg(600)->Arg(800)->Arg(1000)->Arg(1500)->Arg(2000)
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Arg(250)
+    ->Arg(400)
+    ->Arg(600)
+    ->Arg(800)
+    ->Arg(1000)
+    ->Arg(1500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

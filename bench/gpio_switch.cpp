@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 

@@ -2,15 +2,14 @@
 // pin to the first instruction of its routine on the service thread, and the time
 // gpio_int_release takes to return.
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <vector>
-
-#include <benchmark/benchmark.h>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <vector>
 
 namespace {
 
@@ -19,7 +18,8 @@ using Clock = std::chrono::steady_clock;
 std::atomic<int64_t> g_entered_ns{0};
 
 int64_t now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
 }
 
 int32_t stamp_isr(int32_t) {

@@ -1,21 +1,18 @@
 // Mark and gap accuracy of MORSE_Send("SOS") at the default unit, from the edge record.
 
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
-#include <vector>
-
+#include <cstdio>
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
-
-#include "realtime.hpp"
+#include <vector>
 
 #include "../tests/devices/pin_record.hpp"
+#include "realtime.hpp"
 
 namespace {
 
@@ -30,7 +27,8 @@ void BM_MorseSos(benchmark::State& state) {
   const bench_support::RealtimeScope realtime(state);
   const double u = 120000;
   // Marks and gaps of ...---... with character gaps between the letters.
-  const std::vector<double> nominal{u, u, u, u, u, 3 * u, 3 * u, u, 3 * u, u, 3 * u, 3 * u, u, u, u, u, u};
+  const std::vector<double> nominal{u, u,     u,     u, u, 3 * u, 3 * u, u, 3 * u,
+                                    u, 3 * u, 3 * u, u, u, u,     u,     u};
   double worst_pct = 0;
   for (auto _ : state) {
     testing_support::clear_recorded_edges();
@@ -44,8 +42,8 @@ void BM_MorseSos(benchmark::State& state) {
     dup2(saved_stdout, STDOUT_FILENO);
     close(null_fd);
     close(saved_stdout);
-    const std::vector<double> intervals =
-        testing_support::intervals_us(testing_support::edges_of(testing_support::recorded_edges(), kTxGpio));
+    const std::vector<double> intervals = testing_support::intervals_us(
+        testing_support::edges_of(testing_support::recorded_edges(), kTxGpio));
     if (intervals.size() != nominal.size()) {
       state.SkipWithError("unexpected edge count");
       return;

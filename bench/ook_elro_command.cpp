@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <string>
 #include <vector>
 
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
-
-#include "realtime.hpp"
-
 #include "../tests/devices/pin_record.hpp"
+#include "realtime.hpp"
 
 namespace {
 
@@ -50,8 +48,8 @@ void BM_ElroOnCommand(benchmark::State& state) {
     BB_SendCode(ELRO, "1000110000", "ELRO-A", "bench", true);
     const double command_us =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    const std::vector<double> intervals =
-        testing_support::intervals_us(testing_support::edges_of(testing_support::recorded_edges(), kTxGpio));
+    const std::vector<double> intervals = testing_support::intervals_us(
+        testing_support::edges_of(testing_support::recorded_edges(), kTxGpio));
     if (intervals.size() + 1 != nominal.size() * kRepeats) {
       state.SkipWithError("unexpected edge count");
       return;
@@ -62,10 +60,12 @@ void BM_ElroOnCommand(benchmark::State& state) {
         const size_t at = round * nominal.size() + position;
         if (at < intervals.size()) deviations.push_back(intervals[at] - nominal[position]);
       }
-      std::nth_element(deviations.begin(), deviations.begin() + deviations.size() / 2, deviations.end());
+      std::nth_element(deviations.begin(), deviations.begin() + deviations.size() / 2,
+                       deviations.end());
       worst_median_dev = std::max(worst_median_dev, std::fabs(deviations[deviations.size() / 2]));
     }
-    worst_command_error = std::max(worst_command_error, std::fabs(command_us - kCommandUs) / kCommandUs * 100);
+    worst_command_error =
+        std::max(worst_command_error, std::fabs(command_us - kCommandUs) / kCommandUs * 100);
   }
   state.counters["worst_pulse_median_dev_us"] = worst_median_dev;
   state.counters["worst_command_error_pct"] = worst_command_error;

@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
 
 namespace {
 
@@ -38,7 +37,8 @@ void BM_ServoPulses(benchmark::State& state) {
     sim::clear_edges();
     SERVO_struct_t servos[3];
     for (int i = 0; i < 3; ++i) {
-      SERVO_Setup(servos[i], kPositions[i].hdrpin, i + 1, 1000, 30, 80, 130, kPositions[i].name, 50.0);
+      SERVO_Setup(servos[i], kPositions[i].hdrpin, i + 1, 1000, 30, 80, 130, kPositions[i].name,
+                  50.0);
       SERVO_Write(servos[i], kPositions[i].angle);
       GPIO_Setup(servos[i].HWAccess);
     }

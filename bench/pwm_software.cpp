@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
-#include <vector>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,7 +49,8 @@ void BM_SoftwarePwm(benchmark::State& state) {
         highs.push_back(std::abs((edges[i + 1].time_ns - edges[i].time_ns) / 1000.0 - high_us));
     }
     for (size_t i = 1; i < rises.size(); ++i)
-      periods.push_back(std::abs((rises[i] - rises[i - 1]) / 1000.0 - period_us) / period_us * 100.0);
+      periods.push_back(std::abs((rises[i] - rises[i - 1]) / 1000.0 - period_us) / period_us *
+                        100.0);
     if (rises.size() > 1) {
       cycles += rises.size() - 1;
       seconds += (rises.back() - rises.front()) / 1e9;
@@ -61,7 +61,8 @@ void BM_SoftwarePwm(benchmark::State& state) {
   state.counters["period_err_p99_pct"] = percentile(periods, 0.99);
   state.counters["high_err_median_us"] = percentile(highs, 0.5);
   state.counters["high_err_p99_us"] = percentile(highs, 0.99);
-  state.counters["avg_freq_err_pct"] = std::abs(average_hz - 1e6 / period_us) / (1e6 / period_us) * 100.0;
+  state.counters["avg_freq_err_pct"] =
+      std::abs(average_hz - 1e6 / period_us) / (1e6 / period_us) * 100.0;
   state.counters["periods"] = static_cast<double>(periods.size());
 }
 BENCHMARK(BM_SoftwarePwm)->Iterations(1)->Unit(benchmark::kMillisecond);

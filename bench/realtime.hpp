@@ -4,10 +4,9 @@
 // program that bit-bangs a radio runs its sender at a real-time priority, and so do these
 // benchmarks when the system allows it (as root). The counter says which it was.
 
+#include <benchmark/benchmark.h>
 #include <pthread.h>
 #include <sched.h>
-
-#include <benchmark/benchmark.h>
 
 namespace bench_support {
 

@@ -1,7 +1,6 @@
 // Blinks the board's status LED five times.
 //   PINWORK_SIM=pi2b ./pinwork-blink-led
 #include <iostream>
-
 #include <pinwork/pinwork.hpp>
 
 using namespace pinwork;

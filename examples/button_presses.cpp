@@ -3,10 +3,9 @@
 //   PINWORK_SIM=pi2b ./pinwork-button-presses
 #include <atomic>
 #include <iostream>
-#include <thread>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <thread>
 
 using namespace pinwork;
 

@@ -1,7 +1,6 @@
 // Reads register 0x05 (the month) of the clock chip at address 0x68 on the board's I2C bus.
 //   PINWORK_SIM=pi2b ./pinwork-i2c-register
 #include <iostream>
-
 #include <pinwork/pinwork.hpp>
 
 using namespace pinwork;

@@ -1,10 +1,9 @@
 // Telegrams and pattern tables played on the simulated transmitter pin: the pin's level
 // changes follow the levels the play strings ask for, and no other pin moves.
 #include <map>
-#include <vector>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <vector>
 
 #include "fuzz_check.hpp"
 
@@ -40,7 +39,8 @@ std::map<char, std::string> definitions(const std::string& table) {
 }
 
 // The levels written to the pin, in order; with all waits 0 only H/h and L/l matter.
-std::vector<bool> written_levels(const std::string& telegram, const std::string& table, int32_t repeat) {
+std::vector<bool> written_levels(const std::string& telegram, const std::string& table,
+                                 int32_t repeat) {
   const std::map<char, std::string> played = definitions(table);
   std::vector<bool> levels;
   for (int32_t round = 0; round < repeat; ++round) {

@@ -1,7 +1,6 @@
 // Text-to-number conversion: arbitrary text never misbehaves, and numbers written by
 // the formatting helpers read back unchanged.
 #include <cstring>
-
 #include <pinwork/pinwork.hpp>
 
 #include "fuzz_check.hpp"

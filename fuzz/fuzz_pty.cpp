@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <pinwork/pinwork.hpp>
 
 #include "fuzz_check.hpp"
@@ -65,7 +64,8 @@ std::string without(const std::string& text, const std::string& dropped) {
 // against the bytes it consumed from the receive buffer.
 class Reader {
  public:
-  Reader(Terminal_device_t& device, uint8_t all_pattern) : device(device), all_pattern(all_pattern) {}
+  Reader(Terminal_device_t& device, uint8_t all_pattern)
+      : device(device), all_pattern(all_pattern) {}
 
   void drain(size_t written) {
     while (received.size() < written || device.rpos > 0) take();
@@ -86,7 +86,8 @@ class Reader {
     }
     const std::string result = ptmx_read(device, all);
     FUZZ_CHECK(device.rcnt > 0 && device.rcnt <= static_cast<int32_t>(sizeof device.rbuf));
-    const std::string buffer(reinterpret_cast<const char*>(device.rbuf), static_cast<size_t>(device.rcnt));
+    const std::string buffer(reinterpret_cast<const char*>(device.rbuf),
+                             static_cast<size_t>(device.rcnt));
     if (reads) received += buffer;
     if (all) {
       FUZZ_CHECK(result == buffer);

@@ -1,11 +1,10 @@
 // The usbfs node found from an arbitrary udevadm attribute walk on the simulated board:
 // the first two bus or device numbers of the walk, padded to three digits, when that
 // node exists; nothing otherwise.
-#include <set>
-#include <vector>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <set>
+#include <vector>
 
 #include "fuzz_check.hpp"
 
@@ -75,7 +74,8 @@ std::string expected_path(const std::string& walk) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Nodes with other and longer numbers than the board has.
-  for (const char* extra : {"/dev/bus/usb/002/001", "/dev/bus/usb/005/127", "/dev/bus/usb/1000/010"}) {
+  for (const char* extra :
+       {"/dev/bus/usb/002/001", "/dev/bus/usb/005/127", "/dev/bus/usb/1000/010"}) {
     sim::usb_add_node(extra);
     g_usbfs_nodes.insert(extra);
   }

@@ -4,7 +4,6 @@
 #endif
 
 #include <cstdint>
-
 #include <pinwork/export.hpp>
 #include <pinwork/gpio.hpp>
 
@@ -24,9 +23,9 @@ PINWORK_API bool ENC_RotEncInit(int32_t handle, const GPIO_struct_t& A, const GP
                                 const GPIO_struct_t& SW, bool limit, uint32_t start_value,
                                 uint32_t MAXCount, uint8_t steps);
 /// ENC_RotEncInit for an encoder without a switch.
-PINWORK_API bool ENC_RotEncInitNoSwitch(int32_t handle, const GPIO_struct_t& A, const GPIO_struct_t& B,
-                                        bool limit, uint32_t start_value, uint32_t MAXCount,
-                                        uint8_t steps);
+PINWORK_API bool ENC_RotEncInitNoSwitch(int32_t handle, const GPIO_struct_t& A,
+                                        const GPIO_struct_t& B, bool limit, uint32_t start_value,
+                                        uint32_t MAXCount, uint8_t steps);
 /// Kind 1: cycles, 2: switch presses, 3: counter / (MAXCount + 1), any other: counter.
 PINWORK_API double ENC_GetVal(uint8_t handle, int32_t kind);
 /// The position counter.

@@ -4,7 +4,6 @@
 #endif
 
 #include <cstdint>
-
 #include <pinwork/export.hpp>
 #include <pinwork/types.hpp>
 
@@ -26,14 +25,7 @@ enum t_port_dir : int32_t {
 };
 
 // Pin flags: bit numbers of an s_port_flags set.
-enum t_port_flags {
-  Simulation = 0,
-  PullUP,
-  PullDOWN,
-  RisingEDGE,
-  FallingEDGE,
-  ReversePOLARITY
-};
+enum t_port_flags { Simulation = 0, PullUP, PullDOWN, RisingEDGE, FallingEDGE, ReversePOLARITY };
 
 // A set of t_port_flags, bit n for flag n: (1u << PullUP) | (1u << ReversePOLARITY).
 using s_port_flags = uint32_t;

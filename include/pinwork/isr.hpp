@@ -4,7 +4,6 @@
 #endif
 
 #include <cstdint>
-
 #include <pinwork/types.hpp>
 
 namespace pinwork {

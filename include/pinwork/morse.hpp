@@ -4,9 +4,8 @@
 #endif
 
 #include <cstdint>
-#include <string>
-
 #include <pinwork/export.hpp>
+#include <string>
 
 namespace pinwork {
 

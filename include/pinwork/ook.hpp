@@ -4,9 +4,8 @@
 #endif
 
 #include <cstdint>
-#include <string>
-
 #include <pinwork/export.hpp>
+#include <string>
 
 namespace pinwork {
 
@@ -26,7 +25,8 @@ PINWORK_API void BB_SendCode(T_PowerSwitch family, const std::string& address_co
 PINWORK_API void BB_SetPin(int32_t gpio);
 /// The transmitter pin.
 PINWORK_API int32_t BB_GetPin();
-/// Sets the transmitter pin from a transmitter kind (TLP434A, TX433N, TWS-BS, RFM22B) or a header pin.
+/// Sets the transmitter pin from a transmitter kind (TLP434A, TX433N, TWS-BS, RFM22B) or a header
+/// pin.
 PINWORK_API void BB_InitPin(const std::string& kind_or_header_pin);
 /// Switches an ELRO socket (address 1000110000) on and off 15 times, with output.
 PINWORK_API void ELRO_TEST();

@@ -4,7 +4,6 @@
 #endif
 
 #include <cstdint>
-
 #include <pinwork/export.hpp>
 
 namespace pinwork {

@@ -5,29 +5,29 @@
 // operation below is a plain call on the caller's thread.
 
 #define PINWORK_INSIDE_UMBRELLA
-#include <pinwork/types.hpp>
-#include <pinwork/log.hpp>
-#include <pinwork/format.hpp>
-#include <pinwork/time.hpp>
-#include <pinwork/shell.hpp>
 #include <pinwork/board.hpp>
+#include <pinwork/encoder.hpp>
+#include <pinwork/format.hpp>
 #include <pinwork/gpio.hpp>
-#include <pinwork/pwm.hpp>
-#include <pinwork/gpio_show.hpp>
-#include <pinwork/pty.hpp>
-#include <pinwork/isr.hpp>
-#include <pinwork/i2c.hpp>
-#include <pinwork/spi.hpp>
-#include <pinwork/rtc_usb.hpp>
-#include <pinwork/selftest.hpp>
 #include <pinwork/gpio_selftest.hpp>
+#include <pinwork/gpio_show.hpp>
+#include <pinwork/i2c.hpp>
 #include <pinwork/interrupt.hpp>
-#include <pinwork/pid.hpp>
+#include <pinwork/isr.hpp>
+#include <pinwork/log.hpp>
 #include <pinwork/morse.hpp>
 #include <pinwork/ook.hpp>
-#include <pinwork/rfm22b.hpp>
+#include <pinwork/pid.hpp>
 #include <pinwork/piface.hpp>
-#include <pinwork/encoder.hpp>
+#include <pinwork/pty.hpp>
+#include <pinwork/pwm.hpp>
+#include <pinwork/rfm22b.hpp>
+#include <pinwork/rtc_usb.hpp>
+#include <pinwork/selftest.hpp>
+#include <pinwork/shell.hpp>
+#include <pinwork/spi.hpp>
+#include <pinwork/time.hpp>
+#include <pinwork/types.hpp>
 #undef PINWORK_INSIDE_UMBRELLA
 
 namespace pinwork::detail {

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -25,8 +24,10 @@ std::string script_text(const std::string& path) {
       "direction=$2",
       "edgetype=$3",
       "if ([ \"$gpionum\" ==   \"\"       ] || [ \"$direction\" == \"\"        ]) ||",
-      "   ([ \"$direction\" != \"in\"     ] && [ \"$direction\" != \"out\"     ]  && [ \"$direction\" != \"stop\" ]) || ",
-      "   ([ \"$edgetype\"  != \"rising\" ] && [ \"$edgetype\"  != \"falling\" ]  && [ \"$direction\" != \"stop\" ]) ; then",
+      "   ([ \"$direction\" != \"in\"     ] && [ \"$direction\" != \"out\"     ]  && [ "
+      "\"$direction\" != \"stop\" ]) || ",
+      "   ([ \"$edgetype\"  != \"rising\" ] && [ \"$edgetype\"  != \"falling\" ]  && [ "
+      "\"$direction\" != \"stop\" ]) ; then",
       "  echo \"no valid parameter $1 $2 $3\"",
       "  echo \"$0 <gpionum> <[in|out|stop]> <[rising|falling]>\"",
       "  exit 1;",

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -20,7 +19,8 @@ bool equal_ci(const std::string& text, size_t at, const std::string& pattern) {
   return true;
 }
 
-std::string replace_all_ci(const std::string& text, const std::string& from, const std::string& to) {
+std::string replace_all_ci(const std::string& text, const std::string& from,
+                           const std::string& to) {
   if (from.empty()) return text;
   std::string result;
   result.reserve(text.size());
@@ -37,7 +37,8 @@ std::string replace_all_ci(const std::string& text, const std::string& from, con
 
 // A one-character stand-in for a multi-character separator: the first code from 143
 // to 254 that the text does not use (and that differs from `taken`).
-std::string working_char(const std::string& given, const std::string& text, const std::string& taken) {
+std::string working_char(const std::string& given, const std::string& text,
+                         const std::string& taken) {
   if (given.size() <= 1) return given;
   std::array<bool, 256> used{};
   for (unsigned char c : text) used[c] = true;
@@ -64,7 +65,8 @@ std::string pad_left(std::string text, size_t width, char fill) {
 }
 
 // Digits of one radix after its prefix; false on an empty run or a foreign character.
-bool parse_digits(const std::string& text, size_t at, unsigned radix, uint64_t limit, uint64_t& value) {
+bool parse_digits(const std::string& text, size_t at, unsigned radix, uint64_t limit,
+                  uint64_t& value) {
   if (at >= text.size()) return false;
   value = 0;
   for (size_t i = at; i < text.size(); ++i) {
@@ -98,9 +100,18 @@ bool parse_integer(const std::string& original, bool allow_minus, uint64_t posit
   unsigned radix = 10;
   if (at < text.size()) {
     switch (text[at]) {
-      case '$': radix = 16; ++at; break;
-      case '%': radix = 2; ++at; break;
-      case '&': radix = 8; ++at; break;
+      case '$':
+        radix = 16;
+        ++at;
+        break;
+      case '%':
+        radix = 2;
+        ++at;
+        break;
+      case '&':
+        radix = 8;
+        ++at;
+        break;
       default: break;
     }
   }
@@ -143,9 +154,13 @@ uint32_t Item_Count(const std::string& text, const std::string& delim, const std
   return Str2UNum(Select_Item(text, delim, quote, 0), count) ? count : 0;
 }
 
-std::string Num2Str(int32_t value, uint8_t width) { return pad_left(std::to_string(value), width, ' '); }
+std::string Num2Str(int32_t value, uint8_t width) {
+  return pad_left(std::to_string(value), width, ' ');
+}
 
-std::string UNum2Str(uint32_t value, uint8_t width) { return pad_left(std::to_string(value), width, ' '); }
+std::string UNum2Str(uint32_t value, uint8_t width) {
+  return pad_left(std::to_string(value), width, ' ');
+}
 
 std::string Num2Hex(uint64_t value, uint8_t digits) {
   char text[24];
@@ -187,7 +202,8 @@ bool Str2Num(const std::string& text, int32_t& value) {
   if (!parse_integer(text, true, std::numeric_limits<int32_t>::max(),
                      uint64_t{std::numeric_limits<int32_t>::max()} + 1, negative, magnitude))
     return false;
-  value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
+  value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
+                                        : static_cast<int64_t>(magnitude));
   return true;
 }
 

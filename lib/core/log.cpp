@@ -1,9 +1,9 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <pinwork/pinwork.hpp>
 
 #include "core/start.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {

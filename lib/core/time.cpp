@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -32,7 +31,8 @@ DateTime monotonic_local() {
 }
 
 void sleep_until(int64_t deadline_ns) {
-  timespec until{static_cast<time_t>(deadline_ns / 1000000000), static_cast<long>(deadline_ns % 1000000000)};
+  timespec until{static_cast<time_t>(deadline_ns / 1000000000),
+                 static_cast<long>(deadline_ns % 1000000000)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }

@@ -1,6 +1,7 @@
-#include "devices/console.hpp"
-#include "core/selftest_stop.hpp"
 #include <pinwork/pinwork.hpp>
+
+#include "core/selftest_stop.hpp"
+#include "devices/console.hpp"
 
 namespace pinwork {
 
@@ -13,14 +14,17 @@ void ENC_Test() {
   GPIO_SetStruct(a, INPUT, 1, hdrpin_to_gpio(15), "ENC A-Signal", 0);
   GPIO_SetStruct(b, INPUT, 2, hdrpin_to_gpio(16), "ENC B-Signal", 0);
   // A switch to ground: pulled up, pressed when low.
-  GPIO_SetStruct(sw, INPUT, 3, hdrpin_to_gpio(18), "ENC Switch", (1u << PullUP) | (1u << ReversePOLARITY));
+  GPIO_SetStruct(sw, INPUT, 3, hdrpin_to_gpio(18), "ENC Switch",
+                 (1u << PullUP) | (1u << ReversePOLARITY));
   if (ENC_RotEncInit(kHandle, a, b, sw, true, 0, kMaxCount, 4)) {
-    devices::write_line("Do some manual rotation on encoder. Prog will terminate, if Switch was pressed " +
-                        UNum2Str(kStopPresses) + " times");
+    devices::write_line(
+        "Do some manual rotation on encoder. Prog will terminate, if Switch was pressed " +
+        UNum2Str(kStopPresses) + " times");
     devices::write_line("Used Pins on Connector, A-Pin:15 B-Pin:16 SW-Pin:18");
     devices::write_line("Used GPIOs with Signal: A on GPIO" + Num2Str(a.gpio) + ", B on GPIO" +
                         Num2Str(b.gpio) + ", SW on GPIO" + Num2Str(sw.gpio));
-    devices::write_line("MAXCount:" + UNum2Str(kMaxCount) + " MAXSWCount:" + UNum2Str(kMaxSwitchCount));
+    devices::write_line("MAXCount:" + UNum2Str(kMaxCount) +
+                        " MAXSWCount:" + UNum2Str(kMaxSwitchCount));
     uint32_t presses = 0;
     do {
       if (!core::selftest_wait(500)) break;

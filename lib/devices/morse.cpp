@@ -1,10 +1,10 @@
 #include <atomic>
+#include <pinwork/pinwork.hpp>
 
 #include "devices/console.hpp"
 #include "devices/device_state.hpp"
 #include "devices/morse_steps.hpp"
 #include "devices/pulse_timeline.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 

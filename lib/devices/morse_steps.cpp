@@ -1,7 +1,8 @@
 #include "devices/morse_steps.hpp"
 
-#include "devices/morse_table.hpp"
 #include <pinwork/pinwork.hpp>
+
+#include "devices/morse_table.hpp"
 
 namespace pinwork::devices {
 

@@ -1,10 +1,10 @@
 #include <array>
 #include <atomic>
+#include <pinwork/pinwork.hpp>
 #include <vector>
 
 #include "devices/device_state.hpp"
 #include "devices/pulse_timeline.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -23,8 +23,10 @@ struct PlayString {
 
 Action action_of(char letter) {
   switch (letter) {
-    case 'H': case 'h': return Action::High;
-    case 'L': case 'l': return Action::Low;
+    case 'H':
+    case 'h': return Action::High;
+    case 'L':
+    case 'l': return Action::Low;
     case 'p': return Action::WaitShort;
     case 'P': return Action::WaitLong;
     case 'S': return Action::WaitSync;
@@ -90,7 +92,8 @@ void BB_BitBang(const std::string& telegram, const std::string& pattern_table, i
       const int slot = symbol_slot(symbol);
       if (slot == -1) continue;
       if (slot < 0) {
-        LOG_Line(Log_ERROR, "BB_BitBang: wrong pattern: " + std::string(1, symbol) + " in " + telegram);
+        LOG_Line(Log_ERROR,
+                 "BB_BitBang: wrong pattern: " + std::string(1, symbol) + " in " + telegram);
         continue;
       }
       const PlayString& play = slots[static_cast<size_t>(slot)];

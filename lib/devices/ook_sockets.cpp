@@ -1,8 +1,8 @@
 #include <algorithm>
-
-#include "devices/console.hpp"
-#include "core/selftest_stop.hpp"
 #include <pinwork/pinwork.hpp>
+
+#include "core/selftest_stop.hpp"
+#include "devices/console.hpp"
 
 namespace pinwork {
 
@@ -49,21 +49,15 @@ void BB_SendCode(T_PowerSwitch family, const std::string& address_code, const st
   BB_OOK_PIN(false);
   switch (family) {
     case ELRO:
-    case Sartano:
-      send(address + (on ? "10" : "01") + "S", kElroCoding);
-      break;
+    case Sartano: send(address + (on ? "10" : "01") + "S", kElroCoding); break;
     case Nexa: {
       std::string telegram = address + (on ? "10" : "01") + "S";
       std::replace(telegram.begin(), telegram.end(), '1', 'X');
       send(telegram, kNexaCoding);
       break;
     }
-    case Intertechno:
-      send(address + (on ? "1" : "0") + "S", kIntertechnoCoding);
-      break;
-    default:
-      LOG_Line(Log_ERROR, "BB_SendCode: unknown switchtype: " + family_name(family));
-      break;
+    case Intertechno: send(address + (on ? "1" : "0") + "S", kIntertechnoCoding); break;
+    default: LOG_Line(Log_ERROR, "BB_SendCode: unknown switchtype: " + family_name(family)); break;
   }
   BB_OOK_PIN(false);
   LED_Status(true);

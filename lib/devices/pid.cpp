@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstdio>
+#include <pinwork/pinwork.hpp>
 
 #include "core/selftest_stop.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 

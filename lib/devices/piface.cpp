@@ -1,6 +1,7 @@
-#include "devices/console.hpp"
-#include "bus/spi_tables.hpp"
 #include <pinwork/pinwork.hpp>
+
+#include "bus/spi_tables.hpp"
+#include "devices/console.hpp"
 
 namespace pinwork {
 
@@ -73,7 +74,9 @@ void pfio_show_regs(uint8_t devadr) {
   devices::write_line("GPPUB  0x" + hex2(pfio_spi_read(devadr, kGPPUB)));
 }
 
-uint8_t pfio_read_input(uint8_t devadr) { return static_cast<uint8_t>(~pfio_spi_read(devadr, kGPIOB)); }
+uint8_t pfio_read_input(uint8_t devadr) {
+  return static_cast<uint8_t>(~pfio_spi_read(devadr, kGPIOB));
+}
 
 uint8_t pfio_read_output(uint8_t devadr) { return pfio_spi_read(devadr, kGPIOA); }
 

@@ -1,6 +1,7 @@
+#include <pinwork/pinwork.hpp>
+
 #include "core/selftest_stop.hpp"
 #include "devices/console.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 

@@ -1,7 +1,7 @@
 #include <array>
+#include <pinwork/pinwork.hpp>
 
 #include "devices/console.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 
@@ -16,12 +16,14 @@ std::string RFM22B_VersionText(uint8_t version) {
   static constexpr std::array<const char*, 7> kNames = {
       "RFM_UNKNOWN", "SIxxx_X4", "SI4432_V2", "SIxxx_A0", "SI4431_A0", "SI443x_B0", "SI443x_B1"};
   const uint8_t revision = version & 0x1F;
-  return "0x" + Num2Hex(version, 2) + " " + (revision < kNames.size() ? kNames[revision] : kNames[0]);
+  return "0x" + Num2Hex(version, 2) + " " +
+         (revision < kNames.size() ? kNames[revision] : kNames[0]);
 }
 
 void RFM22B_ShowChipType() {
   const uint8_t version = spi_reg_read(kSpiDevice, kDeviceVersionRegister);
-  devices::write_line("Chip-Type: " + RFM22B_VersionText(version) + " (correct answer should be 0x06)");
+  devices::write_line("Chip-Type: " + RFM22B_VersionText(version) +
+                      " (correct answer should be 0x06)");
 }
 
 }  // namespace pinwork

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
-
-#include "gpio/print.hpp"
-#include "core/selftest_stop.hpp"
 #include <pinwork/pinwork.hpp>
+
+#include "core/selftest_stop.hpp"
+#include "gpio/print.hpp"
 
 namespace pinwork {
 
@@ -44,10 +44,12 @@ void SERVO_Write(SERVO_struct_t& servo, int32_t angle) {
   uint32_t value = servo.mid_value;
   if (a < 0) {
     const auto span = static_cast<float>(int64_t{servo.mid_value} - int64_t{servo.min_value});
-    value = nearest_value(static_cast<float>(servo.min_value) + span * static_cast<float>(180 + a) / 180.0f);
+    value = nearest_value(static_cast<float>(servo.min_value) +
+                          span * static_cast<float>(180 + a) / 180.0f);
   } else if (a > 0) {
     const int64_t product = (int64_t{servo.max_value} - int64_t{servo.mid_value}) * a;
-    value = nearest_value(static_cast<float>(servo.mid_value) + static_cast<float>(product) / 180.0f);
+    value =
+        nearest_value(static_cast<float>(servo.mid_value) + static_cast<float>(product) / 180.0f);
   }
   pwm_Write(servo.HWAccess, value);
 }

@@ -6,7 +6,6 @@
 // when one is active so it can react at once.
 
 #include <cstdint>
-
 #include <pinwork/export.hpp>
 
 namespace pinwork {

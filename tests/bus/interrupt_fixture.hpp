@@ -5,20 +5,18 @@
 // deadline.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
 
 namespace pinwork::irqtest {
 
@@ -45,7 +43,8 @@ class StdoutFile {
     std::string content;
     char chunk[4096];
     ssize_t n;
-    for (off_t at = 0; (n = ::pread(file_, chunk, sizeof chunk, at)) > 0; at += n) content.append(chunk, n);
+    for (off_t at = 0; (n = ::pread(file_, chunk, sizeof chunk, at)) > 0; at += n)
+      content.append(chunk, n);
     return content;
   }
   std::vector<std::string> lines() const {
@@ -103,8 +102,12 @@ inline bool eventually(const std::function<bool()>& condition) {
   return true;
 }
 
-inline uint32_t load(const uint32_t& field) { return std::atomic_ref(const_cast<uint32_t&>(field)).load(); }
-inline int32_t load(const int32_t& field) { return std::atomic_ref(const_cast<int32_t&>(field)).load(); }
+inline uint32_t load(const uint32_t& field) {
+  return std::atomic_ref(const_cast<uint32_t&>(field)).load();
+}
+inline int32_t load(const int32_t& field) {
+  return std::atomic_ref(const_cast<int32_t&>(field)).load();
+}
 
 // Every test starts on a fresh Pi 2 with an empty sysfs write journal.
 class InterruptTest : public ::testing::Test {

@@ -23,8 +23,8 @@ TEST_F(InterruptSelfTest, ReportsEachPassAndTheRoutinesResult) {
   const bool first_pass = eventually([&] { return has_line_containing(out, "loopcnt:   1"); });
   if (first_pass) sim::set_input(22, true);
   const bool served = first_pass && eventually([&] {
-    return out.count("my_isr fired for GPIO22 servicetime: 1ms") == 1;
-  });
+                        return out.count("my_isr fired for GPIO22 servicetime: 1ms") == 1;
+                      });
   const bool second_pass =
       served && eventually([&] { return has_line_containing(out, "loopcnt:   2"); });
   selftest_stop(true);

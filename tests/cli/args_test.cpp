@@ -1,7 +1,7 @@
 // Numbers and names on the command line.
-#include <gtest/gtest.h>
-
 #include "args.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace pinwork;
 
@@ -13,11 +13,16 @@ TEST(CliArgs, NumbersUseTheLibrarySyntaxAndTheirRange) {
     int64_t value;
   };
   const Case cases[] = {
-      {"17", 0, 53, true, 17},        {"0x1F", 0, 53, true, 31},
-      {"$1f", 0, 53, true, 31},       {"53", 0, 53, true, 53},
-      {"54", 0, 53, false, 0},        {"-1", 0, 53, false, 0},
-      {"-40", -90, 90, true, -40},    {"", 0, 53, false, 0},
-      {"1.5", 0, 53, false, 0},       {"12abc", 0, 53, false, 0},
+      {"17", 0, 53, true, 17},
+      {"0x1F", 0, 53, true, 31},
+      {"$1f", 0, 53, true, 31},
+      {"53", 0, 53, true, 53},
+      {"54", 0, 53, false, 0},
+      {"-1", 0, 53, false, 0},
+      {"-40", -90, 90, true, -40},
+      {"", 0, 53, false, 0},
+      {"1.5", 0, 53, false, 0},
+      {"12abc", 0, 53, false, 0},
       {"4294967295", 0, 4294967295, true, 4294967295},
   };
   for (const auto& c : cases) {

@@ -1,13 +1,13 @@
 // encoder on the simulated board's quadrature encoder.
 #include <gtest/gtest.h>
 
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <thread>
 
 #include "cli.hpp"
 #include "run_cli.hpp"
 #include "stop.hpp"
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
 
 using namespace pinwork;
 
@@ -52,10 +52,15 @@ TEST_F(CliEncoder, PinsWithoutAPlainGpioFail) {
 
 TEST_F(CliEncoder, MalformedOrMissingArgumentsAreUsageErrors) {
   const std::vector<std::string> cases[] = {
-      {"encoder", "--a", "0"}, {"encoder", "--switch", "41"}, {"encoder", "--steps", "0"},
-      {"encoder", "--steps", "256"}, {"encoder", "--max", "0"},
-      {"encoder", "--max", "4294967295"}, {"encoder", "--no-switch", "--switch", "18"},
-      {"encoder", "--for", "-1"}, {"encoder", "extra"},
+      {"encoder", "--a", "0"},
+      {"encoder", "--switch", "41"},
+      {"encoder", "--steps", "0"},
+      {"encoder", "--steps", "256"},
+      {"encoder", "--max", "0"},
+      {"encoder", "--max", "4294967295"},
+      {"encoder", "--no-switch", "--switch", "18"},
+      {"encoder", "--for", "-1"},
+      {"encoder", "extra"},
   };
   for (const auto& args : cases) expect_usage_error(args);
 }

@@ -20,11 +20,12 @@ TEST(CliPid, DemoPrintsEachStepOfTheLoop) {
   EXPECT_EQ(lines[3], "SetPoint:  47.00  NewVal:  50.00   delta: -3.90000000");
   EXPECT_EQ(lines[17].rfind("SetPoint:   0.00  ", 0), 0u) << "16 steps per set point";
 
-  auto gains = run_cli({"pid-demo", "--kp", "1", "--ki", "0", "--kd", "0", "--limit", "10",
-                        "--steps", "1"});
+  auto gains =
+      run_cli({"pid-demo", "--kp", "1", "--ki", "0", "--kd", "0", "--limit", "10", "--steps", "1"});
   EXPECT_EQ(gains.status, cli::kOk) << gains.err;
-  EXPECT_EQ(gains.out, "PID Kp:1.00 Ki:0.00 Kd:0.00, output within -10.00..10.00\n"
-                       "SetPoint:  47.00  NewVal:   0.00   delta: 10.00000000\n");
+  EXPECT_EQ(gains.out,
+            "PID Kp:1.00 Ki:0.00 Kd:0.00, output within -10.00..10.00\n"
+            "SetPoint:  47.00  NewVal:   0.00   delta: 10.00000000\n");
 }
 
 TEST(CliPid, MalformedArgumentsAreUsageErrors) {

@@ -1,9 +1,10 @@
 // piface on the simulated board's port expanders.
 #include <gtest/gtest.h>
 
+#include <pinwork/sim.hpp>
+
 #include "cli.hpp"
 #include "run_cli.hpp"
-#include <pinwork/sim.hpp>
 
 using namespace pinwork;
 
@@ -64,10 +65,17 @@ TEST_F(CliPiface, OutputsRelaysAndInputsOfTheChosenBoard) {
 
 TEST_F(CliPiface, MalformedOrMissingArgumentsAreUsageErrors) {
   const std::vector<std::string> cases[] = {
-      {"piface"}, {"piface", "--board", "4", "init"}, {"piface", "write"},
-      {"piface", "write", "3"}, {"piface", "write", "9", "on"}, {"piface", "write", "3", "dim"},
-      {"piface", "write", "--port", "0x100"}, {"piface", "write", "--port", "1", "3", "on"},
-      {"piface", "relay", "3", "on"}, {"piface", "relay", "1"}, {"piface", "read", "0"},
+      {"piface"},
+      {"piface", "--board", "4", "init"},
+      {"piface", "write"},
+      {"piface", "write", "3"},
+      {"piface", "write", "9", "on"},
+      {"piface", "write", "3", "dim"},
+      {"piface", "write", "--port", "0x100"},
+      {"piface", "write", "--port", "1", "3", "on"},
+      {"piface", "relay", "3", "on"},
+      {"piface", "relay", "1"},
+      {"piface", "read", "0"},
       {"piface", "test", "sideways"},
   };
   for (const auto& args : cases) expect_usage_error(args);

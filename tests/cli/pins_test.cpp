@@ -1,10 +1,11 @@
 // pin and header: the action words and their effect on the simulated board.
 #include <gtest/gtest.h>
 
+#include <pinwork/sim.hpp>
+
 #include "cli.hpp"
 #include "pin_actions.hpp"
 #include "run_cli.hpp"
-#include <pinwork/sim.hpp>
 
 using namespace pinwork;
 
@@ -82,8 +83,9 @@ TEST_F(CliPins, PinsWithoutAPlainGpioFail) {
 
 TEST_F(CliPins, MalformedOrMissingArgumentsAreUsageErrors) {
   const std::vector<std::string> cases[] = {
-      {"pin"}, {"pin", "54"}, {"pin", "-1"}, {"pin", "x"}, {"pin", "17", "fly"},
-      {"pin", "17", "alt"}, {"header"}, {"header", "0"}, {"header", "41"},
+      {"pin"},      {"pin", "54"},        {"pin", "-1"},
+      {"pin", "x"}, {"pin", "17", "fly"}, {"pin", "17", "alt"},
+      {"header"},   {"header", "0"},      {"header", "41"},
   };
   for (const auto& args : cases) expect_usage_error(args);
 }

@@ -1,14 +1,15 @@
 // Ctrl-C ends a command's waits instead of the process.
+#include "stop.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <pinwork/pinwork.hpp>
 #include <thread>
 
 #include "cli.hpp"
 #include "run_cli.hpp"
-#include "stop.hpp"
-#include <pinwork/pinwork.hpp>
 
 using namespace pinwork::cli;
 using namespace std::chrono_literals;

@@ -1,13 +1,13 @@
 // socket and morse: telegrams and Morse code on the simulated board's transmitter pin.
 #include <gtest/gtest.h>
 
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <thread>
 
 #include "cli.hpp"
 #include "run_cli.hpp"
 #include "stop.hpp"
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
 
 using namespace pinwork;
 
@@ -34,11 +34,17 @@ TEST_F(CliTransmitter, SocketPlaysTheFamilysTelegramOnTheChosenPin) {
     std::string out;
   };
   const Case cases[] = {
-      {{"socket", "elro", "1-0", "on"}, 27, (4 * 2 + 1) * 15,
+      {{"socket", "elro", "1-0", "on"},
+       27,
+       (4 * 2 + 1) * 15,
        "ELRO socket 1-0 switched on through GPIO27\n"},
-      {{"socket", "Nexa", "0101", "ON", "--pin", "rfm22b"}, 17, (6 * 2 + 1) * 10,
+      {{"socket", "Nexa", "0101", "ON", "--pin", "rfm22b"},
+       17,
+       (6 * 2 + 1) * 10,
        "Nexa socket 0101 switched on through GPIO17\n"},
-      {{"socket", "intertechno", "01 01", "off", "--pin", "12"}, 18, (5 * 2 + 1) * 10,
+      {{"socket", "intertechno", "01 01", "off", "--pin", "12"},
+       18,
+       (5 * 2 + 1) * 10,
        "Intertechno socket 01 01 switched off through GPIO18\n"},
   };
   for (const auto& c : cases) {
@@ -86,11 +92,18 @@ TEST_F(CliTransmitter, MorseStopsAfterTheWordBeingKeyed) {
 
 TEST_F(CliTransmitter, MalformedOrMissingArgumentsAreUsageErrors) {
   const std::vector<std::string> cases[] = {
-      {"socket"}, {"socket", "elro"}, {"socket", "elro", "0101"},
-      {"socket", "x10", "0101", "on"}, {"socket", "elro", "a-b", "on"},
-      {"socket", "elro", "0101", "dim"}, {"socket", "elro", "0101", "on", "--pin", "41"},
-      {"socket", "elro", "0101", "on", "--pin", "antenna"}, {"morse"}, {"morse", ""},
-      {"morse", "SOS", "--speed", "6"}, {"morse", "SOS", "--speed", "x"},
+      {"socket"},
+      {"socket", "elro"},
+      {"socket", "elro", "0101"},
+      {"socket", "x10", "0101", "on"},
+      {"socket", "elro", "a-b", "on"},
+      {"socket", "elro", "0101", "dim"},
+      {"socket", "elro", "0101", "on", "--pin", "41"},
+      {"socket", "elro", "0101", "on", "--pin", "antenna"},
+      {"morse"},
+      {"morse", ""},
+      {"morse", "SOS", "--speed", "6"},
+      {"morse", "SOS", "--speed", "x"},
       {"morse", "SOS", "--pin", "0"},
   };
   for (const auto& args : cases) expect_usage_error(args);

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstring>
-
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -48,7 +47,7 @@ TEST(SelectItem, Fields) {
       {"a:b::c", "::", "", 1, "a:b"},
       {"k::'x::y'::z", "::", "'", 2, "x::y"},
       {"a,<<b,c<<,d", ",", "<<", 2, "b,c"},
-      {"\x8f::b", "::", "", 1, "\x8f"},  // the stand-in avoids codes the text uses
+      {"\x8f::b", "::", "", 1, "\x8f"},             // the stand-in avoids codes the text uses
       {every_high_code + "::x", "::", "", 0, "1"},  // no free stand-in: no split
       // letters match in either case
       {"aXbxc", "x", "", 0, "3"},
@@ -165,7 +164,9 @@ TEST(Format, Str2Num) {
       {"-$80000000", true, INT32_MIN},
       {"-%11", true, -3},
       {"-&10", true, -8},
-      {"$" "a01041", true, 0xa01041},
+      {"$"
+       "a01041",
+       true, 0xa01041},
       {"2147483648", false, 0},
       {"-2147483649", false, 0},
       {"$80000000", false, 0},

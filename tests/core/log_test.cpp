@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <pinwork/pinwork.hpp>
 #include <regex>
 #include <sstream>
 #include <thread>
-
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 namespace {
@@ -32,9 +31,9 @@ class Logging : public ::testing::Test {
 
 TEST_F(Logging, TagsAndPrefix) {
   const std::pair<t_ErrorLevel, const char*> tags[] = {
-      {LOG_All, "   "},     {LOG_DEBUG, "DBG"},  {LOG_INFO, "INF"},
-      {Log_NOTICE, "SUC"},  {Log_WARNING, "WRN"}, {Log_ERROR, "ERR"},
-      {Log_URGENT, "URG"},  {LOG_NONE, "   "},  {static_cast<t_ErrorLevel>(9), "   "},
+      {LOG_All, "   "},    {LOG_DEBUG, "DBG"},   {LOG_INFO, "INF"},
+      {Log_NOTICE, "SUC"}, {Log_WARNING, "WRN"}, {Log_ERROR, "ERR"},
+      {Log_URGENT, "URG"}, {LOG_NONE, "   "},    {static_cast<t_ErrorLevel>(9), "   "},
   };
   for (const auto& [level, tag] : tags) {
     SCOPED_TRACE(level);
@@ -65,7 +64,8 @@ TEST_F(Logging, ThresholdComparesLevelValues) {
       const std::string err = ::testing::internal::GetCapturedStderr();
       if (level >= threshold)
         EXPECT_TRUE(std::regex_match(
-            err, std::regex(kStamp + " " + LOG_LevelTag(static_cast<t_ErrorLevel>(level)) + " text\n")))
+            err,
+            std::regex(kStamp + " " + LOG_LevelTag(static_cast<t_ErrorLevel>(level)) + " text\n")))
             << err;
       else
         EXPECT_EQ(err, "");
@@ -79,8 +79,8 @@ TEST_F(Logging, LineShapes) {
   // Only the first physical line carries the prefix; the text is never escaped.
   EXPECT_TRUE(std::regex_match(captured([] { LOG_Line(Log_ERROR, "one\ntwo\t\x01"); }),
                                std::regex(kStamp + " ERR one\ntwo\t\x01\n")));
-  EXPECT_TRUE(std::regex_match(captured([] { LOG_Line(LOG_NONE, "x"); }),
-                               std::regex(kStamp + "     x\n")));
+  EXPECT_TRUE(
+      std::regex_match(captured([] { LOG_Line(LOG_NONE, "x"); }), std::regex(kStamp + "     x\n")));
   const std::string long_text(100000, 'y');
   ::testing::internal::CaptureStderr();
   LOG_Line(Log_ERROR, long_text);
@@ -95,8 +95,11 @@ TEST_F(Logging, LineShapes) {
 }
 
 TEST_F(Logging, LinesEachGetTheirPrefix) {
-  EXPECT_TRUE(std::regex_match(captured([] { LOG_Lines(Log_ERROR, {"a", "", "c"}); }),
-                               std::regex(kStamp + " ERR a\n" + kStamp + " ERR \n" + kStamp + " ERR c\n")));
+  EXPECT_TRUE(
+      std::regex_match(captured([] {
+                         LOG_Lines(Log_ERROR, {"a", "", "c"});
+                       }),
+                       std::regex(kStamp + " ERR a\n" + kStamp + " ERR \n" + kStamp + " ERR c\n")));
   EXPECT_EQ(captured([] { LOG_Lines(LOG_INFO, {"a", "b"}); }), "");
   EXPECT_EQ(captured([] { LOG_Lines(Log_ERROR, {}); }), "");
 }
@@ -126,13 +129,15 @@ TEST_F(Logging, ConcurrentLinesStayWhole) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([t] {
-      for (int i = 0; i < 200; ++i) LOG_Line(Log_ERROR, "thread " + std::to_string(t) + " line " + std::to_string(i));
+      for (int i = 0; i < 200; ++i)
+        LOG_Line(Log_ERROR, "thread " + std::to_string(t) + " line " + std::to_string(i));
     });
   for (auto& thread : threads) thread.join();
   std::istringstream err(::testing::internal::GetCapturedStderr());
   const std::regex shape(kStamp + R"( ERR thread \d line \d+)");
   int lines = 0;
-  for (std::string line; std::getline(err, line); ++lines) EXPECT_TRUE(std::regex_match(line, shape)) << line;
+  for (std::string line; std::getline(err, line); ++lines)
+    EXPECT_TRUE(std::regex_match(line, shape)) << line;
   EXPECT_EQ(lines, 800);
 }
 

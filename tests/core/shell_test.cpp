@@ -1,15 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <pinwork/pinwork.hpp>
 #include <regex>
 #include <thread>
-
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 namespace {
@@ -64,7 +62,9 @@ TEST(CallExternalProg, EmptyCommandIsRefused) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(call_external_prog("", output), -1);
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(std::regex_match(err, std::regex(kStamp + " ERR call_external_prog: empty cmdline \n"))) << err;
+  EXPECT_TRUE(
+      std::regex_match(err, std::regex(kStamp + " ERR call_external_prog: empty cmdline \n")))
+      << err;
   EXPECT_EQ(output, (StringList{"kept", "as is"}));
 }
 
@@ -99,7 +99,8 @@ TEST(CallExternalProg, BackgroundProgramDoesNotHoldTheCall) {
 }
 
 TEST(CallExternalProg, IgnoredPipeSignalDoesNotReachTheCommand) {
-  struct sigaction ignore{}, previous{};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &previous);
   StringList output;
@@ -117,8 +118,8 @@ TEST(CallExternalProg, ConcurrentCallsKeepTheirOwnOutput) {
       for (int i = 0; i < 10; ++i) {
         StringList output;
         const std::string word = "t" + std::to_string(t) + "_" + std::to_string(i);
-        if (call_external_prog("echo " + word + "; seq 1 2000", output) != 0 || output.size() != 2001 ||
-            output[0] != word || output.back() != "2000")
+        if (call_external_prog("echo " + word + "; seq 1 2000", output) != 0 ||
+            output.size() != 2001 || output[0] != word || output.back() != "2000")
           ++failures[t];
       }
     });
@@ -162,8 +163,8 @@ class SttySpeed : public ::testing::Test {
 
 TEST_F(SttySpeed, SetsTheGivenSpeedOr9600) {
   const std::pair<std::string, speed_t> cases[] = {
-      {"", B9600}, {"@115200", B115200}, {"@0x2580", B9600}, {"@$4B00", B19200},
-      {"@fast", B9600}, {"@", B9600}, {"@57600@1", B57600},
+      {"", B9600},      {"@115200", B115200}, {"@0x2580", B9600},   {"@$4B00", B19200},
+      {"@fast", B9600}, {"@", B9600},         {"@57600@1", B57600},
   };
   for (const auto& [suffix, expected] : cases) {
     SCOPED_TRACE(suffix);
@@ -180,9 +181,11 @@ TEST_F(SttySpeed, MissingDeviceIsOnlyLogged) {
   Set_stty_speed("/dev/no-such-tty@115200");
   Set_stty_speed("");
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(std::regex_match(err, std::regex(kStamp + " ERR Set_stty_speed: device does not exist: "
-                                                        "/dev/no-such-tty@115200\n" +
-                                               kStamp + " ERR Set_stty_speed: device does not exist: \n")))
+  EXPECT_TRUE(
+      std::regex_match(err, std::regex(kStamp +
+                                       " ERR Set_stty_speed: device does not exist: "
+                                       "/dev/no-such-tty@115200\n" +
+                                       kStamp + " ERR Set_stty_speed: device does not exist: \n")))
       << err;
 }
 

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-
 #include <time.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <optional>
-
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork {
@@ -30,7 +28,7 @@ class TimeZone : public ::testing::Test {
 TEST_F(TimeZone, InitTakesOffsetAndText) {
   const std::tuple<const char*, int32_t, const char*> zones[] = {
       {"IST-5:30", 330, "+05:30"}, {"NST+3:30", -210, "-03:30"}, {"UTC0", 0, "+00:00"},
-      {"XYZ-14", 840, "+14:00"},   {"ABC+12", -720, "-12:00"},  {"QQQ+0:45", -45, "-00:45"},
+      {"XYZ-14", 840, "+14:00"},   {"ABC+12", -720, "-12:00"},   {"QQQ+0:45", -45, "-00:45"},
   };
   for (const auto& [tz, minutes, text] : zones) {
     SCOPED_TRACE(tz);

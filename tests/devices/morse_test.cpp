@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <string>
+#include <vector>
 
 #include "devices/pin_record.hpp"
 
@@ -73,13 +72,12 @@ TEST_F(MorseTest, CharactersWithoutCodeAreEchoedButNotKeyed) {
 }
 
 TEST_F(MorseTest, Utf8CharactersReachTheirRows) {
-  EXPECT_EQ(send("\xC3\x91\xC3\x9F"), "Morse: \xC3\x91\xC3\x9F\n\xC3\x91 --.--\n\xC3\x9F ...--..\n\n");
+  EXPECT_EQ(send("\xC3\x91\xC3\x9F"),
+            "Morse: \xC3\x91\xC3\x9F\n\xC3\x91 --.--\n\xC3\x9F ...--..\n\n");
   EXPECT_EQ(keyed(tx_edges(), kUnitUs), "-g-g.g-g-G.g.g.g-g-g.g.");
 }
 
-TEST_F(MorseTest, PunctuationRows) {
-  EXPECT_EQ(send("?$"), "Morse: ?$\n? ..--..\n$ ...-..-\n\n");
-}
+TEST_F(MorseTest, PunctuationRows) { EXPECT_EQ(send("?$"), "Morse: ?$\n? ..--..\n$ ...-..-\n\n"); }
 
 TEST_F(MorseTest, PinBelowOneOnlyLogs) {
   BB_SetPin(0);

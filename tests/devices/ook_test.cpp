@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <map>
-#include <string>
-#include <vector>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <string>
+#include <vector>
 
 #include "devices/pin_record.hpp"
 
@@ -112,10 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TelegramCase{"ElroOn", ELRO, "1000110000", true, "100011000010S", &kElroWaves, 15, 320},
         TelegramCase{"ElroOff", ELRO, "1000110000", false, "100011000001S", &kElroWaves, 15, 320},
-        TelegramCase{"ElroWithSeparators", ELRO, "10001-10000", true, "100011000010S", &kElroWaves, 15, 320},
-        TelegramCase{"SartanoBlanks", Sartano, "1 0 0 0 1 1 0 0 0 0", true, "100011000010S", &kElroWaves, 15, 320},
+        TelegramCase{"ElroWithSeparators", ELRO, "10001-10000", true, "100011000010S", &kElroWaves,
+                     15, 320},
+        TelegramCase{"SartanoBlanks", Sartano, "1 0 0 0 1 1 0 0 0 0", true, "100011000010S",
+                     &kElroWaves, 15, 320},
         TelegramCase{"NexaOnesBecomeX", Nexa, "0101", true, "0X0XX0S", &kNexaWaves, 10, 340},
-        TelegramCase{"IntertechnoOff", Intertechno, "0101", false, "01010S", &kIntertechnoWaves, 10, 320}),
+        TelegramCase{"IntertechnoOff", Intertechno, "0101", false, "01010S", &kIntertechnoWaves, 10,
+                     320}),
     [](const testing::TestParamInfo<TelegramCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OokTest, DebugLineShowsAddressAsPassed) {
@@ -123,7 +125,8 @@ TEST_F(OokTest, DebugLineShowsAddressAsPassed) {
   testing::internal::CaptureStderr();
   BB_SendCode(ELRO, "10001-10000", "ELRO-A", "Switch A", true);
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("DBG BB_SendCode on:TRUE TYP:ELRO ADR:10001-10000 DESC:Switch A\n"), std::string::npos)
+  EXPECT_NE(log.find("DBG BB_SendCode on:TRUE TYP:ELRO ADR:10001-10000 DESC:Switch A\n"),
+            std::string::npos)
       << log;
 }
 
@@ -168,13 +171,15 @@ TEST_P(BitBangPatterns, EdgesAndErrorLines) {
   testing::internal::CaptureStderr();
   BB_BitBang(c.telegram, c.table, 100, 300, 3000, c.repeat);
   const std::string log = testing::internal::GetCapturedStderr();
-  const std::vector<PinEdge> tx = testing_support::edges_of(testing_support::recorded_edges(), kTxGpio);
+  const std::vector<PinEdge> tx =
+      testing_support::edges_of(testing_support::recorded_edges(), kTxGpio);
   EXPECT_EQ(tx.size(), c.edges);
   EXPECT_TRUE(alternates_from_high(tx));
   size_t lines = 0;
   for (const std::string& error : c.errors) {
     size_t found = 0;
-    for (size_t at = log.find(error); at != std::string::npos; at = log.find(error, at + 1)) ++found;
+    for (size_t at = log.find(error); at != std::string::npos; at = log.find(error, at + 1))
+      ++found;
     EXPECT_EQ(found, static_cast<size_t>(std::max(c.repeat, 0))) << error << "\n" << log;
     lines += found;
   }
@@ -183,15 +188,29 @@ TEST_P(BitBangPatterns, EdgesAndErrorLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ook, BitBangPatterns,
-    testing::Values(
-        BitBangCase{"UnknownTelegramSymbol", "0Z", "0,HpLp", 2, 4, {"ERR BB_BitBang: wrong pattern: Z in 0Z\n"}},
-        BitBangCase{"LowerCaseSymbolsAreErrors", "x s", "X,HpLp;S,HpLp", 1, 0,
-                    {"wrong pattern: x in x s\n", "wrong pattern: s in x s\n"}},
-        BitBangCase{"UnknownSymbolDefinitionIgnored", "0X", "F,HpLp;0,HpLp,extra", 1, 2, {}},
-        BitBangCase{"LastDefinitionWins", "0", "0,HpLp;0,HpLpHpLp", 1, 4, {}},
-        BitBangCase{"UnknownPlayLetter", "1", "1,Hq L p", 3, 6, {"ERR BB_BitBang: wrong pattern: q playstr Hq L p\n"}},
-        BitBangCase{"NoRepeat", "01", "0,HpLp;1,HpLp", 0, 0, {}},
-        BitBangCase{"EmptyTable", "01XS", "", 1, 0, {}}),
+    testing::Values(BitBangCase{"UnknownTelegramSymbol",
+                                "0Z",
+                                "0,HpLp",
+                                2,
+                                4,
+                                {"ERR BB_BitBang: wrong pattern: Z in 0Z\n"}},
+                    BitBangCase{"LowerCaseSymbolsAreErrors",
+                                "x s",
+                                "X,HpLp;S,HpLp",
+                                1,
+                                0,
+                                {"wrong pattern: x in x s\n", "wrong pattern: s in x s\n"}},
+                    BitBangCase{
+                        "UnknownSymbolDefinitionIgnored", "0X", "F,HpLp;0,HpLp,extra", 1, 2, {}},
+                    BitBangCase{"LastDefinitionWins", "0", "0,HpLp;0,HpLpHpLp", 1, 4, {}},
+                    BitBangCase{"UnknownPlayLetter",
+                                "1",
+                                "1,Hq L p",
+                                3,
+                                6,
+                                {"ERR BB_BitBang: wrong pattern: q playstr Hq L p\n"}},
+                    BitBangCase{"NoRepeat", "01", "0,HpLp;1,HpLp", 0, 0, {}},
+                    BitBangCase{"EmptyTable", "01XS", "", 1, 0, {}}),
     [](const testing::TestParamInfo<BitBangCase>& info) { return std::string(info.param.name); });
 
 struct InitPinCase {
@@ -217,17 +236,15 @@ TEST_P(InitPin, SelectsGpio) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ook, InitPin,
-    testing::Values(InitPinCase{"Tx433nLowerCase", "pi2b", "tx433n", 27},
-                    InitPinCase{"Tlp434aOnRevision1", "pi1b-rev1", "TLP434A", 21},
-                    InitPinCase{"TwsBs", "pi1b", "tws-bs", 27},
-                    InitPinCase{"Rfm22b", "pi2b", "rfm22b", 17},
-                    InitPinCase{"HeaderPinNumber", "pi2b", "11", 17},
-                    InitPinCase{"FirstFieldCounts", "pi2b", "13,extra", 27},
-                    InitPinCase{"GroundPin", "pi2b", "6", -96},
-                    InitPinCase{"BusPin", "pi2b", "3", -2},
-                    InitPinCase{"BeyondConnector", "pi2b", "41", -100},
-                    InitPinCase{"Zero", "pi2b", "0", 0},
-                    InitPinCase{"Nonsense", "pi2b", "nonsense", -1}),
+    testing::Values(
+        InitPinCase{"Tx433nLowerCase", "pi2b", "tx433n", 27},
+        InitPinCase{"Tlp434aOnRevision1", "pi1b-rev1", "TLP434A", 21},
+        InitPinCase{"TwsBs", "pi1b", "tws-bs", 27}, InitPinCase{"Rfm22b", "pi2b", "rfm22b", 17},
+        InitPinCase{"HeaderPinNumber", "pi2b", "11", 17},
+        InitPinCase{"FirstFieldCounts", "pi2b", "13,extra", 27},
+        InitPinCase{"GroundPin", "pi2b", "6", -96}, InitPinCase{"BusPin", "pi2b", "3", -2},
+        InitPinCase{"BeyondConnector", "pi2b", "41", -100}, InitPinCase{"Zero", "pi2b", "0", 0},
+        InitPinCase{"Nonsense", "pi2b", "nonsense", -1}),
     [](const testing::TestParamInfo<InitPinCase>& info) { return std::string(info.param.name); });
 
 TEST(Ook, StartAssignsStatusLedWithoutConfiguringIt) {
@@ -243,7 +260,8 @@ TEST_F(OokTest, PinBelowOneOnlyLogs) {
     BB_OOK_PIN(true);
     BB_SendCode(Intertechno, "1", "A", "x", true);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("ERR BB_OOK_PIN: unknown GPIO number " + std::to_string(pin) + "\n"), std::string::npos);
+    EXPECT_NE(log.find("ERR BB_OOK_PIN: unknown GPIO number " + std::to_string(pin) + "\n"),
+              std::string::npos);
     EXPECT_EQ(testing_support::edges_of(testing_support::recorded_edges(), kTxGpio).size(), 0u);
   }
 }

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <pinwork/pinwork.hpp>
 #include <string>
 #include <vector>
-
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork {
 namespace {
@@ -33,7 +31,8 @@ TEST_P(PidTable, OutputsAndIntegral) {
   PID_SetIntReset(pid, c.int_reset);
   PID_SetDifSuppress(pid, c.dif_suppress);
   for (size_t i = 0; i < c.calls.size(); ++i)
-    EXPECT_DOUBLE_EQ(PID_Calc(pid, c.calls[i].first, c.calls[i].second), c.outputs[i]) << "call " << i;
+    EXPECT_DOUBLE_EQ(PID_Calc(pid, c.calls[i].first, c.calls[i].second), c.outputs[i])
+        << "call " << i;
   EXPECT_DOUBLE_EQ(pid.integral, c.integral_after);
   EXPECT_EQ(pid.calc_count, c.calls.size());
 }
@@ -41,23 +40,114 @@ TEST_P(PidTable, OutputsAndIntegral) {
 INSTANTIATE_TEST_SUITE_P(
     Pid, PidTable,
     testing::Values(
-        PidCase{"ProportionalAndOutputLimit", 1, 0, 0, -10, 10, false, false, {{5, 0}, {50, 0}, {-50, 0}}, {5, 10, -10}, 0},
+        PidCase{"ProportionalAndOutputLimit",
+                1,
+                0,
+                0,
+                -10,
+                10,
+                false,
+                false,
+                {{5, 0}, {50, 0}, {-50, 0}},
+                {5, 10, -10},
+                0},
         // Error 4 each time: integral 4, 8, then held at 10.
-        PidCase{"IntegralHeldAtLimit", 0, 1, 0, -10, 10, false, false, {{4, 0}, {4, 0}, {4, 0}}, {4, 8, 10}, 10},
+        PidCase{"IntegralHeldAtLimit",
+                0,
+                1,
+                0,
+                -10,
+                10,
+                false,
+                false,
+                {{4, 0}, {4, 0}, {4, 0}},
+                {4, 8, 10},
+                10},
         // Integral 6 then error -1: restarts from 0 and becomes -Ki.
-        PidCase{"IntegralResetOnSignChange", 0, 1, 0, -10, 10, true, false, {{6, 0}, {-1, 0}}, {6, -1}, -1},
-        PidCase{"NoResetWithoutSwitch", 0, 1, 0, -10, 10, false, false, {{6, 0}, {-1, 0}}, {6, 5}, 5},
+        PidCase{"IntegralResetOnSignChange",
+                0,
+                1,
+                0,
+                -10,
+                10,
+                true,
+                false,
+                {{6, 0}, {-1, 0}},
+                {6, -1},
+                -1},
+        PidCase{
+            "NoResetWithoutSwitch", 0, 1, 0, -10, 10, false, false, {{6, 0}, {-1, 0}}, {6, 5}, 5},
         // A zero error counts as non-negative, so a negative integral restarts.
-        PidCase{"ZeroErrorResetsNegativeIntegral", 0, 1, 0, -10, 10, true, false, {{-3, 0}, {0, 0}}, {-3, 0}, 0},
+        PidCase{"ZeroErrorResetsNegativeIntegral",
+                0,
+                1,
+                0,
+                -10,
+                10,
+                true,
+                false,
+                {{-3, 0}, {0, 0}},
+                {-3, 0},
+                0},
         // First call learns the process value, so a large Kd adds nothing yet.
-        PidCase{"FirstCallHasNoDerivative", 0, 0, 5, -1000, 1000, false, false, {{0, 100}, {0, 102}}, {0, -10}, 0},
+        PidCase{"FirstCallHasNoDerivative",
+                0,
+                0,
+                5,
+                -1000,
+                1000,
+                false,
+                false,
+                {{0, 100}, {0, 102}},
+                {0, -10},
+                0},
         // Errors 10 then 8 (shrinking): derivative dropped although pv moved.
-        PidCase{"DerivativeSuppressedWhileErrorShrinks", 0, 0, 1, -100, 100, false, true, {{10, 0}, {10, 2}}, {0, 0}, 0},
+        PidCase{"DerivativeSuppressedWhileErrorShrinks",
+                0,
+                0,
+                1,
+                -100,
+                100,
+                false,
+                true,
+                {{10, 0}, {10, 2}},
+                {0, 0},
+                0},
         // Errors 8 then 9 (growing): derivative stays.
-        PidCase{"DerivativeKeptWhileErrorGrows", 0, 0, 1, -100, 100, false, true, {{8, 0}, {8, -1}}, {0, 1}, 0},
-        PidCase{"DerivativeWithoutSuppression", 0, 0, 1, -100, 100, false, false, {{10, 0}, {10, 2}}, {0, -2}, 0},
+        PidCase{"DerivativeKeptWhileErrorGrows",
+                0,
+                0,
+                1,
+                -100,
+                100,
+                false,
+                true,
+                {{8, 0}, {8, -1}},
+                {0, 1},
+                0},
+        PidCase{"DerivativeWithoutSuppression",
+                0,
+                0,
+                1,
+                -100,
+                100,
+                false,
+                false,
+                {{10, 0}, {10, 2}},
+                {0, -2},
+                0},
         // Limits in the wrong order: a value below min_out ends there, any other at max_out.
-        PidCase{"LimitsInWrongOrder", 1, 0, 0, 10, -10, false, false, {{5, 0}, {20, 0}}, {-10, -10}, -10},
+        PidCase{"LimitsInWrongOrder",
+                1,
+                0,
+                0,
+                10,
+                -10,
+                false,
+                false,
+                {{5, 0}, {20, 0}},
+                {-10, -10},
+                -10},
         PidCase{"ValueOnLimitPassesUnchanged", 1, 0, 0, -10, 10, false, false, {{10, 0}}, {10}, 0}),
     [](const testing::TestParamInfo<PidCase>& info) { return std::string(info.param.name); });
 

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <string>
+#include <vector>
 
 namespace pinwork {
 namespace {
@@ -94,8 +93,9 @@ TEST_F(PifaceTest, OutOfRangeNumbersLeaveThePort) {
   pfio_OUTPUT(0, 0, true);
   pfio_OUTPUT(0, 9, true);
   const std::string log = testing::internal::GetCapturedStderr();
-  for (const char* line : {"ERR pfio_RELAY: num 00 not valid\n", "ERR pfio_RELAY: num 03 not valid\n",
-                           "ERR pfio_OUTPUT: num 00 not valid\n", "ERR pfio_OUTPUT: num 09 not valid\n"})
+  for (const char* line :
+       {"ERR pfio_RELAY: num 00 not valid\n", "ERR pfio_RELAY: num 03 not valid\n",
+        "ERR pfio_OUTPUT: num 00 not valid\n", "ERR pfio_OUTPUT: num 09 not valid\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line << log;
   EXPECT_TRUE(frames().empty());
   EXPECT_EQ(sim::piface_register(0, kGPIOA), 0x5A);
@@ -114,15 +114,19 @@ TEST_F(PifaceTest, InputsReadActiveHigh) {
 }
 
 TEST(Piface, ButtonAndSetBitTables) {
-  const std::pair<uint8_t, uint8_t> buttons[] = {{0x04, 3}, {0x10, 1}, {0x00, 1}, {0x0A, 2}, {0x08, 4}, {0xFF, 1}};
+  const std::pair<uint8_t, uint8_t> buttons[] = {{0x04, 3}, {0x10, 1}, {0x00, 1},
+                                                 {0x0A, 2}, {0x08, 4}, {0xFF, 1}};
   for (auto [input, button] : buttons) EXPECT_EQ(pfio_button(input), button) << int(input);
   struct SetBit {
     uint8_t byte, k;
     bool on;
     uint8_t result;
   };
-  const SetBit set_bits[] = {{0x00, 1, true, 0x01}, {0x00, 8, true, 0x80}, {0xFF, 3, false, 0xFB},
-                             {0x55, 0, true, 0x55}, {0x55, 9, false, 0x55}};
+  const SetBit set_bits[] = {{0x00, 1, true, 0x01},
+                             {0x00, 8, true, 0x80},
+                             {0xFF, 3, false, 0xFB},
+                             {0x55, 0, true, 0x55},
+                             {0x55, 9, false, 0x55}};
   for (const SetBit& c : set_bits) EXPECT_EQ(pfio_set_bit(c.byte, c.k, c.on), c.result) << int(c.k);
 }
 
@@ -143,8 +147,9 @@ TEST_F(PifaceTest, DigitalWriteTraces) {
   digital_write(0, 2, 1);
   const std::string log = testing::internal::GetCapturedStderr();
   LOG_SetLevel(Log_WARNING);
-  for (const char* line : {"DBG digital_write: pin number 02 value 01\n", "DBG pin bit mask:   0x04\n",
-                           "DBG old pin values: 0x01\n", "DBG new pin values: 0x05\n"})
+  for (const char* line :
+       {"DBG digital_write: pin number 02 value 01\n", "DBG pin bit mask:   0x04\n",
+        "DBG old pin values: 0x01\n", "DBG new pin values: 0x05\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line << log;
 }
 

@@ -4,10 +4,9 @@
 // need (header-only, so the benchmarks can share it).
 
 #include <cstdint>
+#include <pinwork/sim.hpp>
 #include <string>
 #include <vector>
-
-#include <pinwork/sim.hpp>
 
 namespace pinwork::testing_support {
 

@@ -8,9 +8,9 @@ namespace {
 
 TEST(Rfm22b, VersionTexts) {
   const std::pair<uint8_t, const char*> cases[] = {
-      {0x06, "0x06 SI443x_B1"}, {0x26, "0x26 SI443x_B1"},   {0x01, "0x01 SIxxx_X4"},
-      {0x02, "0x02 SI4432_V2"}, {0x03, "0x03 SIxxx_A0"},    {0x04, "0x04 SI4431_A0"},
-      {0x05, "0x05 SI443x_B0"}, {0x00, "0x00 RFM_UNKNOWN"}, {0x07, "0x07 RFM_UNKNOWN"},
+      {0x06, "0x06 SI443x_B1"},   {0x26, "0x26 SI443x_B1"},   {0x01, "0x01 SIxxx_X4"},
+      {0x02, "0x02 SI4432_V2"},   {0x03, "0x03 SIxxx_A0"},    {0x04, "0x04 SI4431_A0"},
+      {0x05, "0x05 SI443x_B0"},   {0x00, "0x00 RFM_UNKNOWN"}, {0x07, "0x07 RFM_UNKNOWN"},
       {0x1F, "0x1F RFM_UNKNOWN"}, {0xFF, "0xFF RFM_UNKNOWN"}};
   for (auto [version, text] : cases) EXPECT_EQ(RFM22B_VersionText(version), text);
 }
@@ -36,7 +36,8 @@ TEST(Rfm22b, ClosedBusShowsUnknown) {
   testing::internal::CaptureStderr();
   RFM22B_ShowChipType();
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Chip-Type: 0xFF RFM_UNKNOWN (correct answer should be 0x06)\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Chip-Type: 0xFF RFM_UNKNOWN (correct answer should be 0x06)\n");
 }
 
 }  // namespace

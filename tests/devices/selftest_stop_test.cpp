@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <string>
 
 namespace pinwork {
 namespace {

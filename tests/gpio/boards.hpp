@@ -8,9 +8,8 @@
 
 #include <cstdint>
 #include <ostream>
-#include <string>
-
 #include <pinwork/sim.hpp>
+#include <string>
 
 namespace pinwork::testing_support {
 
@@ -28,12 +27,10 @@ struct BoardCase {
 
 inline const BoardCase kBoards[] = {
     {"pi2b", "PIN Header (BCM2709 rev3;1GB;PI2B;a01041;40):", 47, 40, 13,
-     "GPIO02    IN  H  3 ||  4       5V       ",
-     "GPIO03    IN  H  5 ||  6       GND      ",
+     "GPIO02    IN  H  3 ||  4       5V       ", "GPIO03    IN  H  5 ||  6       GND      ",
      "GPIO27    IN  L 13 || 14       GND      "},
     {"pi1b-rev1", "PIN Header (BCM2708 rev1;256MB;B;0002;26):", 16, 13, -99,
-     "                 3 ||  4       5V       ",
-     "GPIO01    IN  H  5 ||  6       GND      ",
+     "                 3 ||  4       5V       ", "GPIO01    IN  H  5 ||  6       GND      ",
      "GPIO21    IN  L 13 || 14       GND      "},
 };
 

@@ -36,7 +36,8 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 // Log lines without their "YYYY-MM-DD hh:mm:ss TAG " prefix.
 inline std::vector<std::string> log_texts(const std::string& text) {
   std::vector<std::string> texts;
-  for (const auto& line : lines_of(text)) texts.push_back(line.size() > 24 ? line.substr(24) : line);
+  for (const auto& line : lines_of(text))
+    texts.push_back(line.size() > 24 ? line.substr(24) : line);
   return texts;
 }
 

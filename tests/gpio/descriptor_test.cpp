@@ -34,10 +34,11 @@ TEST_P(DescriptorOnEachBoard, PrecomputesPositionsOfItsPin) {
     int32_t idxofs_1bit;
     uint32_t mask_1bit, regget, regset, regclr;
   };
-  for (const Case& c : {Case{17, 0, 11, 1, 0x00E00000, 0, 0x00020000, 13, 7, 10},
-                        Case{17, flag(ReversePOLARITY), 11, 1, 0x00E00000, 0, 0x00020000, 13, 10, 7},
-                        Case{40, 0, -99, 4, 0x00000007, 1, 0x00000100, 14, 8, 11},
-                        Case{53, flag(ReversePOLARITY), -99, 5, 0x00000E00, 1, 0x00200000, 14, 11, 8}}) {
+  for (const Case& c :
+       {Case{17, 0, 11, 1, 0x00E00000, 0, 0x00020000, 13, 7, 10},
+        Case{17, flag(ReversePOLARITY), 11, 1, 0x00E00000, 0, 0x00020000, 13, 10, 7},
+        Case{40, 0, -99, 4, 0x00000007, 1, 0x00000100, 14, 8, 11},
+        Case{53, flag(ReversePOLARITY), -99, 5, 0x00000E00, 1, 0x00200000, 14, 11, 8}}) {
     SCOPED_TRACE(c.gpio);
     GPIO_struct_t s;
     GPIO_SetStruct(s, OUTPUT, 3, c.gpio, "pin", c.flags);
@@ -112,7 +113,8 @@ TEST_P(DescriptorOnEachBoard, SimulatedDescriptorPrintsInsteadOfSwitching) {
   auto on = capture([&] { GPIO_Switch(led, true); });
   EXPECT_EQ(on.out, "LED Switch(nr1/GPIO#17/HWPin#11): TRUE\n");
   EXPECT_EQ(capture([&] { GPIO_Switch(led, true); }).out, "");
-  EXPECT_EQ(capture([&] { GPIO_Switch(led, false); }).out, "LED Switch(nr1/GPIO#17/HWPin#11): FALSE\n");
+  EXPECT_EQ(capture([&] { GPIO_Switch(led, false); }).out,
+            "LED Switch(nr1/GPIO#17/HWPin#11): FALSE\n");
   EXPECT_EQ(sim::register_word(sim::Area::gpio, 1), fsel1);
   EXPECT_TRUE(sim::edges().empty());
 }
@@ -174,12 +176,14 @@ TEST_F(Descriptor, SwitchOnAnUnmappedAreaStoresNothing) {
   ASSERT_TRUE(GPIO_Setup(s));
   rpi_mmap_close();
   auto output = capture([&] { GPIO_Switch(s, true); });
-  EXPECT_EQ(log_texts(output.err), std::vector<std::string>{"GPIO_Switch: GPIO area not mapped, GPIO17"});
+  EXPECT_EQ(log_texts(output.err),
+            std::vector<std::string>{"GPIO_Switch: GPIO area not mapped, GPIO17"});
   EXPECT_FALSE(s.State);
   EXPECT_FALSE(sim::pin_level(17));
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, DescriptorOnEachBoard, ::testing::ValuesIn(testing_support::kBoards),
+INSTANTIATE_TEST_SUITE_P(Boards, DescriptorOnEachBoard,
+                         ::testing::ValuesIn(testing_support::kBoards),
                          testing_support::board_label);
 
 }  // namespace

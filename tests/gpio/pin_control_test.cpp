@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
@@ -143,12 +142,12 @@ TEST_F(PinControl, DebugLinesNameTheOperation) {
     gpio_set_PULLUPORDOWN(5, true, false);
   });
   LOG_RestoreLevel();
-  EXPECT_EQ(log_texts(output.err),
-            (std::vector<std::string>{"gpio_set_INPUT: GPIO5", "gpio_set_OUTPUT: GPIO5",
-                                      "gpio_set_ALT: GPIO5 AltFunc:4",
-                                      "gpio_set_edge_rising: GPIO5 enable: TRUE",
-                                      "gpio_set_edge_falling: GPIO5 enable: FALSE",
-                                      "gpio_set_PULLUPORDOWN: GPIO5 TRUE FALSE"}));
+  EXPECT_EQ(
+      log_texts(output.err),
+      (std::vector<std::string>{
+          "gpio_set_INPUT: GPIO5", "gpio_set_OUTPUT: GPIO5", "gpio_set_ALT: GPIO5 AltFunc:4",
+          "gpio_set_edge_rising: GPIO5 enable: TRUE", "gpio_set_edge_falling: GPIO5 enable: FALSE",
+          "gpio_set_PULLUPORDOWN: GPIO5 TRUE FALSE"}));
 }
 
 TEST_P(PinControlOnEachBoard, HeaderPinsAndStatusLed) {
@@ -199,7 +198,8 @@ TEST_F(PinControl, NumbersOutsideTheSocAreRefusedWithoutTouchingAnyPin) {
     for (int32_t gpio : {-1, 54, 63, 64, 1000}) {
       auto output = capture([&] { op.call(gpio); });
       EXPECT_EQ(log_texts(output.err),
-                std::vector<std::string>{std::string(op.name) + ": invalid GPIO " + std::to_string(gpio)});
+                std::vector<std::string>{std::string(op.name) + ": invalid GPIO " +
+                                         std::to_string(gpio)});
       EXPECT_EQ(output.out, "");
     }
   }
@@ -221,12 +221,14 @@ TEST_F(PinControl, UnmappedAreaGivesValidationMessagesOnly) {
     EXPECT_EQ(gpio_get_FSEL(17), 0);
   });
   for (const auto& text : log_texts(output.err))
-    EXPECT_EQ(text.rfind("valid_gpio_regidx: not initialized or regidx not valid: ", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("valid_gpio_regidx: not initialized or regidx not valid: ", 0), 0u)
+        << text;
   EXPECT_EQ(log_texts(output.err).size(), 5u);
   EXPECT_FALSE(sim::pin_level(17));
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, PinControlOnEachBoard, ::testing::ValuesIn(testing_support::kBoards),
+INSTANTIATE_TEST_SUITE_P(Boards, PinControlOnEachBoard,
+                         ::testing::ValuesIn(testing_support::kBoards),
                          testing_support::board_label);
 
 }  // namespace

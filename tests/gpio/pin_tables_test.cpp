@@ -12,10 +12,10 @@ TEST(PinTables, HeaderPinToGpio) {
     uint8_t revision;
     int32_t expected;
   };
-  for (const Case& c : {Case{13, 1, 21}, Case{13, 2, 27}, Case{11, 1, 17}, Case{11, 2, 17},
-                        Case{3, 1, -99}, Case{3, 2, -2}, Case{5, 1, -1}, Case{5, 2, -3},
-                        Case{1, 2, -97}, Case{2, 1, -98}, Case{6, 2, -96}, Case{8, 2, -14},
-                        Case{27, 2, -93}, Case{28, 1, -94}, Case{40, 2, 21}, Case{0, 2, -100},
+  for (const Case& c : {Case{13, 1, 21},   Case{13, 2, 27},   Case{11, 1, 17},   Case{11, 2, 17},
+                        Case{3, 1, -99},   Case{3, 2, -2},    Case{5, 1, -1},    Case{5, 2, -3},
+                        Case{1, 2, -97},   Case{2, 1, -98},   Case{6, 2, -96},   Case{8, 2, -14},
+                        Case{27, 2, -93},  Case{28, 1, -94},  Case{40, 2, 21},   Case{0, 2, -100},
                         Case{41, 2, -100}, Case{-1, 2, -100}, Case{11, 0, -100}, Case{11, 3, -100}})
     EXPECT_EQ(hdrpin_to_gpio_rev(c.pin, c.revision), c.expected)
         << "pin " << c.pin << " rev " << int{c.revision};

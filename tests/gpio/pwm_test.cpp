@@ -24,12 +24,12 @@ TEST(PwmArithmetic, DutyCycle) {
   struct Case {
     uint32_t period, value, range, expected;
   };
-  for (const Case& c : {Case{20000, 500, 1000, 10010}, Case{20000, 999, 1000, 20000},
-                        Case{20000, 0, 1000, 0}, Case{20000, 7, 1, 0}, Case{2, 512, 1024, 1},
-                        Case{1, 1, 3, 0},                   // 0.5 goes to the even 0
-                        Case{3, 1, 3, 2},                   // 1.5 goes to the even 2
-                        Case{100000, 50000, 1001, 705033},  // the product wraps at 32 bits
-                        Case{10, 1, 0, 4294967286u}})       // a range of 0 divides by -1
+  for (const Case& c :
+       {Case{20000, 500, 1000, 10010}, Case{20000, 999, 1000, 20000}, Case{20000, 0, 1000, 0},
+        Case{20000, 7, 1, 0}, Case{2, 512, 1024, 1}, Case{1, 1, 3, 0},  // 0.5 goes to the even 0
+        Case{3, 1, 3, 2},                                               // 1.5 goes to the even 2
+        Case{100000, 50000, 1001, 705033},  // the product wraps at 32 bits
+        Case{10, 1, 0, 4294967286u}})       // a range of 0 divides by -1
     EXPECT_EQ(pwm_CalcDutyCycle(c.period, c.value, c.range), c.expected)
         << c.period << " " << c.value << " " << c.range;
 }
@@ -184,7 +184,8 @@ TEST_F(Pwm, SetupRefusals) {
   GPIO_struct_t unset;
   GPIO_SetStruct(unset, PWMSW, 1, -1, "unset", 0);
   auto output = capture([&] { EXPECT_FALSE(pwm_Setup(unset)); });
-  EXPECT_EQ(log_texts(output.err), std::vector<std::string>{"pwm_Setup: GPIO_struct is not initialized"});
+  EXPECT_EQ(log_texts(output.err),
+            std::vector<std::string>{"pwm_Setup: GPIO_struct is not initialized"});
   EXPECT_EQ(pwm_word(0), 0u);
 }
 
@@ -193,7 +194,8 @@ TEST_F(Pwm, SoftwarePwmNeedsTheGpioArea) {
   GPIO_SetStruct(s, PWMSW, 1, 22, "unmapped", 0);
   rpi_mmap_close();
   auto output = capture([&] { EXPECT_FALSE(GPIO_Setup(s)); });
-  EXPECT_EQ(log_texts(output.err), std::vector<std::string>{"pwm_Setup: GPIO area not mapped, GPIO22"});
+  EXPECT_EQ(log_texts(output.err),
+            std::vector<std::string>{"pwm_Setup: GPIO area not mapped, GPIO22"});
   EXPECT_EQ(output.out, "") << "no thread started";
   EXPECT_TRUE(s.pwm_stop);
 }

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <regex>
 
 #include "gpio/capture.hpp"
 #include "gpio/stdio_pipes.hpp"
@@ -44,7 +43,8 @@ TEST_F(SelfTests, ToggleTestToggles) {
     EXPECT_EQ(lines[0].rfind("GPIO_ShowStruct: GPIO Toggle TEST Port_Dir:OUTPUT", 0), 0u);
     EXPECT_EQ(lines[4], "Start with " + std::to_string(c.samples) +
                             " samples, GPIO17 Pin:11 Mask:0x00020000 idxofs_1Bit:0x00)");
-    EXPECT_TRUE(std::regex_match(lines[5], std::regex(R"(End: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d \(\d+\.\d{3}MHz\))")))
+    EXPECT_TRUE(std::regex_match(
+        lines[5], std::regex(R"(End: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d \(\d+\.\d{3}MHz\))")))
         << lines[5];
     const auto edges = sim::edges(17);
     EXPECT_EQ(edges.size(), c.edges);
@@ -61,10 +61,12 @@ TEST_F(SelfTests, ToggleAndSpeedTestsNeedTheArea) {
   rpi_mmap_close();
   auto toggle = capture([] { GPIO_Toggle_Test(17, 5); });
   EXPECT_EQ(toggle.out, "");
-  EXPECT_EQ(log_texts(toggle.err), std::vector<std::string>{"GPIO_Toggle_Test: GPIO area not mapped, GPIO17"});
+  EXPECT_EQ(log_texts(toggle.err),
+            std::vector<std::string>{"GPIO_Toggle_Test: GPIO area not mapped, GPIO17"});
   auto unmapped_speed = capture(mmap_speed_test);
   EXPECT_EQ(unmapped_speed.out, "");
-  EXPECT_EQ(log_texts(unmapped_speed.err), std::vector<std::string>{"mmap_speed_test: GPIO area not mapped"});
+  EXPECT_EQ(log_texts(unmapped_speed.err),
+            std::vector<std::string>{"mmap_speed_test: GPIO area not mapped"});
 }
 
 TEST_F(SelfTests, PinTestSwitchesAtEachReturn) {

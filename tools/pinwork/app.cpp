@@ -1,13 +1,13 @@
 #include <iostream>
 #include <memory>
+#include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <utility>
 
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
 #include "stop.hpp"
-#include <pinwork/pinwork.hpp>
-#include <pinwork/sim.hpp>
 
 namespace pinwork::cli {
 
@@ -76,8 +76,7 @@ std::vector<std::string> subcommand_names() {
   Command command;
   auto app = make_app(global, command);
   std::vector<std::string> names;
-  for (const auto* sub : app->get_subcommands({}))
-    names.push_back(sub->get_name());
+  for (const auto* sub : app->get_subcommands({})) names.push_back(sub->get_name());
   return names;
 }
 

@@ -3,9 +3,8 @@
 // How subcommand groups plug into the tool: each adds its subcommands to the app and,
 // when one of them is chosen, leaves the work to do in the Command.
 
-#include <functional>
-
 #include <CLI/CLI.hpp>
+#include <functional>
 
 namespace pinwork::cli {
 

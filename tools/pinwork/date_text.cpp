@@ -7,8 +7,8 @@ namespace pinwork::cli {
 
 bool parse_date_time(const std::string& text, DateTime& when) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &year, &month, &day, &hour,
-                  &minute, &second, &used) != 6 ||
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &year, &month, &day, &hour, &minute,
+                  &second, &used) != 6 ||
       used != static_cast<int>(text.size()))
     return false;
   using namespace std::chrono;

@@ -2,9 +2,8 @@
 
 // Date-times written as "YYYY-MM-DD hh:mm:ss" (local time).
 
-#include <string>
-
 #include <pinwork/pinwork.hpp>
+#include <string>
 
 namespace pinwork::cli {
 

@@ -1,12 +1,12 @@
 // A rotary encoder on header pins: its counter and switch presses as they change.
 #include <memory>
+#include <pinwork/pinwork.hpp>
 
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
 #include "hardware.hpp"
 #include "progress.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {
 
@@ -34,8 +34,8 @@ std::string reading() {
 }
 
 std::string wiring(const EncoderArgs& args) {
-  std::string pins = "header pins " + std::to_string(args.a) + " (A), " + std::to_string(args.b) +
-                     " (B)";
+  std::string pins =
+      "header pins " + std::to_string(args.a) + " (A), " + std::to_string(args.b) + " (B)";
   return args.no_switch ? pins : pins + ", " + std::to_string(args.sw) + " (switch)";
 }
 

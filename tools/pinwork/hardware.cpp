@@ -1,9 +1,8 @@
 #include "hardware.hpp"
 
 #include <iostream>
-#include <string>
-
 #include <pinwork/pinwork.hpp>
+#include <string>
 
 namespace pinwork::cli {
 
@@ -25,8 +24,8 @@ std::string pin_code_name(int32_t code) {
 bool registers_mapped() { return valid_gpio_regidx(0); }
 
 int32_t header_gpio(const char* command, int32_t hdrpin) {
-  const std::string what = std::string("pinwork ") + command + ": header pin " +
-                           std::to_string(hdrpin);
+  const std::string what =
+      std::string("pinwork ") + command + ": header pin " + std::to_string(hdrpin);
   if (hdrpin > rpi_hdrpins()) {
     std::cerr << what << " is not on this board's " << int(rpi_hdrpins()) << "-pin connector\n";
     return -1;

@@ -1,9 +1,9 @@
 #include <cstdlib>
 #include <cstring>
-
-#include "cli.hpp"
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+
+#include "cli.hpp"
 
 namespace {
 

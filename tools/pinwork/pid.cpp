@@ -1,13 +1,13 @@
 // A PID loop against a simulated process that integrates the controller's output.
 #include <cstdio>
 #include <memory>
+#include <pinwork/pinwork.hpp>
 
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
 #include "progress.hpp"
 #include "stop.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {
 
@@ -70,9 +70,9 @@ void add_pid_commands(CLI::App& app, Command& command) {
       ->check(positive_number());
   add_number(demo, "--steps", args->steps, "Steps to run (default 128, eight set points)", 1,
              0x7FFFFFFF);
-  add_number(demo, "--period", args->period_ms, "Milliseconds per step (default 1000)", 0,
-             3600000);
-  on_run(demo, command, [args] { return run_pid_demo(*args); }, false);
+  add_number(demo, "--period", args->period_ms, "Milliseconds per step (default 1000)", 0, 3600000);
+  on_run(
+      demo, command, [args] { return run_pid_demo(*args); }, false);
 }
 
 }  // namespace pinwork::cli

@@ -3,11 +3,11 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <pinwork/pinwork.hpp>
 
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {
 
@@ -17,7 +17,7 @@ struct PifaceArgs {
   uint8_t board = 0;
   uint8_t number = 0;  // an input, output or relay; 0: the whole port
   std::string state;
-  int port = -1;       // a whole output port to write; -1: none
+  int port = -1;  // a whole output port to write; -1: none
   bool outputs = false;
   std::string test = "all";
 };

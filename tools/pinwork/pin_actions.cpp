@@ -2,7 +2,6 @@
 
 #include <iostream>
 #include <map>
-
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {
@@ -11,8 +10,8 @@ namespace {
 
 const std::map<std::string, PinAction::Kind>& plain_words() {
   static const auto* words = new std::map<std::string, PinAction::Kind>{
-      {"in", PinAction::In},     {"out", PinAction::Out},   {"high", PinAction::High},
-      {"low", PinAction::Low},   {"read", PinAction::Read},
+      {"in", PinAction::In},   {"out", PinAction::Out},   {"high", PinAction::High},
+      {"low", PinAction::Low}, {"read", PinAction::Read},
   };
   return *words;
 }

@@ -1,10 +1,11 @@
 #include "progress.hpp"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
-#include <unistd.h>
 
 #include "stop.hpp"
 
@@ -53,8 +54,8 @@ bool hold(const std::string& what, double seconds, std::chrono::milliseconds per
     if (seconds > 0) {
       auto left = duration_cast<milliseconds>(end - steady_clock::now());
       if (left.count() <= 0) break;
-      status += ", " + std::to_string(static_cast<int>(std::ceil(left.count() / 1000.0))) +
-                " s left";
+      status +=
+          ", " + std::to_string(static_cast<int>(std::ceil(left.count() / 1000.0))) + " s left";
       wait = std::min(left, period);
     }
     status += " (Ctrl-C stops)";

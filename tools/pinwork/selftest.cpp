@@ -3,12 +3,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <pinwork/pinwork.hpp>
 
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
 #include "hardware.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {
 
@@ -30,17 +30,20 @@ const std::map<std::string, SelfTest>& self_tests() {
       {"servo", {"three servos on header pins 15, 16 and 18 (runs until Ctrl-C)", SERVO_Test}},
       {"int", {"rising edges on GPIO 22 for 30 s", gpio_int_test}},
       {"i2c", {"register 5 of the clock chip at 0x68", i2c_test}},
-      {"pty", {"a pseudo-terminal at /dev/testbidir with two more terminals (105 s)",
-               Test_BiDirectionDevice_in_UserSpace, false}},
-      {"encoder", {"an encoder on header pins 15 and 16 until its switch on 18 was pressed 3 times",
-                   ENC_Test}},
-      {"piface", {"PiFace board 0: buttons, outputs, relays, then LEDs until Ctrl-C",
-                  [] { pfio_test(0); }, false}},
-      {"elro", {"an ELRO socket (1000110000) on and off 15 times through header pin 13 (70 s)",
-                ELRO_TEST}},
+      {"pty",
+       {"a pseudo-terminal at /dev/testbidir with two more terminals (105 s)",
+        Test_BiDirectionDevice_in_UserSpace, false}},
+      {"encoder",
+       {"an encoder on header pins 15 and 16 until its switch on 18 was pressed 3 times",
+        ENC_Test}},
+      {"piface",
+       {"PiFace board 0: buttons, outputs, relays, then LEDs until Ctrl-C", [] { pfio_test(0); },
+        false}},
+      {"elro",
+       {"an ELRO socket (1000110000) on and off 15 times through header pin 13 (70 s)", ELRO_TEST}},
       {"morse", {"a sentence in Morse code on the status LED (35 s)", MORSE_Test}},
-      {"pid", {"a PID loop against a simulated process, a line a second until Ctrl-C", PID_Test2,
-               false}},
+      {"pid",
+       {"a PID loop against a simulated process, a line a second until Ctrl-C", PID_Test2, false}},
   };
   return *tests;
 }

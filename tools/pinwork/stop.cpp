@@ -1,11 +1,11 @@
 #include "stop.hpp"
 
-#include <atomic>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {

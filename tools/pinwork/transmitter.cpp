@@ -2,13 +2,13 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <pinwork/pinwork.hpp>
 
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
 #include "hardware.hpp"
 #include "stop.hpp"
-#include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {
 
@@ -58,12 +58,12 @@ struct Family {
 
 // By lower-case name, as the command line takes them in any case.
 const std::map<std::string, Family>& families() {
-  static const auto* names = new std::map<std::string, Family>{
-      {"elro", {ELRO, "ELRO"}},
-      {"sartano", {Sartano, "Sartano"}},
-      {"nexa", {Nexa, "Nexa"}},
-      {"intertechno", {Intertechno, "Intertechno"}},
-      {"fs20", {FS20, "FS20"}}};
+  static const auto* names =
+      new std::map<std::string, Family>{{"elro", {ELRO, "ELRO"}},
+                                        {"sartano", {Sartano, "Sartano"}},
+                                        {"nexa", {Nexa, "Nexa"}},
+                                        {"intertechno", {Intertechno, "Intertechno"}},
+                                        {"fs20", {FS20, "FS20"}}};
   return *names;
 }
 
@@ -125,14 +125,14 @@ void add_transmitter_commands(CLI::App& app, Command& command) {
   socket->add_option("FAMILY", socket_args->family, "ELRO, Sartano, Nexa, Intertechno or FS20")
       ->required()
       ->check(CLI::IsMember(family_names, CLI::ignore_case));
-  socket->add_option("CODE", socket_args->code,
-                     "The socket's address code, one 0 or 1 per coding switch (1: ON); blanks "
-                     "and dashes may separate them")
+  socket
+      ->add_option("CODE", socket_args->code,
+                   "The socket's address code, one 0 or 1 per coding switch (1: ON); blanks "
+                   "and dashes may separate them")
       ->required()
       ->check(CLI::Validator(
           [](const std::string& code) -> std::string {
-            return FilterChars(code, "01").empty() ? "address code " + code + " has no 0 or 1"
-                                                   : "";
+            return FilterChars(code, "01").empty() ? "address code " + code + " has no 0 or 1" : "";
           },
           "CODE"));
   socket->add_option("STATE", socket_args->state, "on or off")
@@ -147,11 +147,9 @@ void add_transmitter_commands(CLI::App& app, Command& command) {
       "morse", "Key TEXT as Morse code on the transmitter pin (Ctrl-C stops after a word)");
   morse->add_option("TEXT", morse_args->words, "Words to key")
       ->required()
-      ->check(CLI::Validator(
-          [](const std::string& word) -> std::string {
-            return word.empty() ? "an empty word" : "";
-          },
-          "TEXT"));
+      ->check(CLI::Validator([](const std::string& word)
+                                 -> std::string { return word.empty() ? "an empty word" : ""; },
+                             "TEXT"));
   add_number(morse, "--speed", morse_args->speed,
              "Speed code: 1, 2, 3, 4 or 5 for 1, 5, 8, 10 or 20 words a minute (default 4)", 1, 5);
   add_pin(morse, morse_args->pin, "LED");

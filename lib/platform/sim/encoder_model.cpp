@@ -2,9 +2,8 @@
 // of the simulated GPIO block.
 
 #include <chrono>
-#include <thread>
-
 #include <pinwork/sim.hpp>
+#include <thread>
 
 #include "devices/encoder_slot.hpp"
 #include "platform/sim/gpio_block.hpp"

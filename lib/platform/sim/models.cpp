@@ -2,8 +2,8 @@
 #include "platform/sim/i2c_device.hpp"
 #include "platform/sim/rtc_node.hpp"
 #include "platform/sim/spi_device.hpp"
-#include "platform/sim/usb_nodes.hpp"
 #include "platform/sim/sysfs_gpio.hpp"
+#include "platform/sim/usb_nodes.hpp"
 
 namespace pinwork::sim {
 

@@ -1,9 +1,8 @@
 // A program that uses nothing of the library but its header, so that its standard error
 // shows exactly what the library's start and exit write.
 //   exit_probe CODE [exit|return] [urgent] [info]
-#include <pinwork/pinwork.hpp>
-
 #include <cstdlib>
+#include <pinwork/pinwork.hpp>
 #include <string>
 
 int main(int argc, char** argv) {

@@ -29,72 +29,59 @@ static unsigned int pin_irq[PIN_COUNT];
 static u64 last_levels;
 static struct hrtimer sampler;
 
-static u64 read_levels(void)
-{
-	return readl(gplev) | ((u64)readl(gplev + 4) << 32);
+static u64 read_levels(void) { return readl(gplev) | ((u64)readl(gplev + 4) << 32); }
+
+static void raise_if_requested(unsigned int pin, bool rising) {
+  struct irq_data *data;
+  u32 trigger;
+
+  if (!pin_irq[pin] || !gpiochip_line_is_irq(chip, pin)) return;
+  data = irq_get_irq_data(pin_irq[pin]);
+  if (!data || irqd_irq_disabled(data)) return;
+  trigger = irqd_get_trigger_type(data);
+  if (trigger & (rising ? IRQ_TYPE_EDGE_RISING : IRQ_TYPE_EDGE_FALLING))
+    generic_handle_irq_safe(pin_irq[pin]);
 }
 
-static void raise_if_requested(unsigned int pin, bool rising)
-{
-	struct irq_data *data;
-	u32 trigger;
+static enum hrtimer_restart sample(struct hrtimer *timer) {
+  u64 levels = read_levels();
+  u64 changed = levels ^ last_levels;
+  unsigned int pin;
 
-	if (!pin_irq[pin] || !gpiochip_line_is_irq(chip, pin))
-		return;
-	data = irq_get_irq_data(pin_irq[pin]);
-	if (!data || irqd_irq_disabled(data))
-		return;
-	trigger = irqd_get_trigger_type(data);
-	if (trigger & (rising ? IRQ_TYPE_EDGE_RISING : IRQ_TYPE_EDGE_FALLING))
-		generic_handle_irq_safe(pin_irq[pin]);
+  last_levels = levels;
+  for (pin = 0; changed && pin < PIN_COUNT; pin++, changed >>= 1)
+    if (changed & 1) raise_if_requested(pin, (levels >> pin) & 1);
+  hrtimer_forward_now(timer, ns_to_ktime(SAMPLE_PERIOD_NS));
+  return HRTIMER_RESTART;
 }
 
-static enum hrtimer_restart sample(struct hrtimer *timer)
-{
-	u64 levels = read_levels();
-	u64 changed = levels ^ last_levels;
-	unsigned int pin;
-
-	last_levels = levels;
-	for (pin = 0; changed && pin < PIN_COUNT; pin++, changed >>= 1)
-		if (changed & 1)
-			raise_if_requested(pin, (levels >> pin) & 1);
-	hrtimer_forward_now(timer, ns_to_ktime(SAMPLE_PERIOD_NS));
-	return HRTIMER_RESTART;
+static int is_pin_controller(struct gpio_chip *candidate, void *data) {
+  return candidate->label && !strcmp(candidate->label, "pinctrl-bcm2835");
 }
 
-static int is_pin_controller(struct gpio_chip *candidate, void *data)
-{
-	return candidate->label && !strcmp(candidate->label, "pinctrl-bcm2835");
+static int __init edge_sampler_init(void) {
+  unsigned int pin;
+  int irq;
+
+  chip = gpiochip_find(NULL, is_pin_controller);
+  if (!chip) return -ENODEV;
+  /* Mapping the interrupts may allocate: done here, not in the sampler. */
+  for (pin = 0; pin < PIN_COUNT && pin < chip->ngpio; pin++) {
+    irq = gpio_to_irq(chip->base + pin);
+    pin_irq[pin] = irq > 0 ? irq : 0;
+  }
+  gplev = ioremap(GPLEV0_ADDRESS, 8);
+  if (!gplev) return -ENOMEM;
+  last_levels = read_levels();
+  hrtimer_init(&sampler, CLOCK_MONOTONIC, HRTIMER_MODE_REL_HARD);
+  sampler.function = sample;
+  hrtimer_start(&sampler, ns_to_ktime(SAMPLE_PERIOD_NS), HRTIMER_MODE_REL_HARD);
+  return 0;
 }
 
-static int __init edge_sampler_init(void)
-{
-	unsigned int pin;
-	int irq;
-
-	chip = gpiochip_find(NULL, is_pin_controller);
-	if (!chip)
-		return -ENODEV;
-	/* Mapping the interrupts may allocate: done here, not in the sampler. */
-	for (pin = 0; pin < PIN_COUNT && pin < chip->ngpio; pin++) {
-		irq = gpio_to_irq(chip->base + pin);
-		pin_irq[pin] = irq > 0 ? irq : 0;
-	}
-	gplev = ioremap(GPLEV0_ADDRESS, 8);
-	if (!gplev)
-		return -ENOMEM;
-	last_levels = read_levels();
-	hrtimer_init(&sampler, CLOCK_MONOTONIC, HRTIMER_MODE_REL_HARD);
-	sampler.function = sample;
-	hrtimer_start(&sampler, ns_to_ktime(SAMPLE_PERIOD_NS), HRTIMER_MODE_REL_HARD);
-	return 0;
-}
-
-static void __exit edge_sampler_exit(void)
-{
-	hrtimer_cancel(&sampler);
-	iounmap(gplev);
+static void __exit edge_sampler_exit(void) {
+  hrtimer_cancel(&sampler);
+  iounmap(gplev);
 }
 
 module_init(edge_sampler_init);
