@@ -241,4 +241,13 @@ void GpioBlock::clear_edges() {
   ring_next_ = 0;
 }
 
+void GpioBlock::on_load(uint32_t index) {
+  if (index == GPLEV0 || index == GPLEV0 + 1)
+    level_reads_[index - GPLEV0].fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t GpioBlock::level_reads(unsigned gpio) const {
+  return gpio < kPins ? level_reads_[gpio / 32].load(std::memory_order_relaxed) : 0;
+}
+
 }  // namespace pinwork::sim

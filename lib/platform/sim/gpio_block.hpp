@@ -5,6 +5,7 @@
 // and GPEDS, and the edge recorder. Other models (the sysfs GPIO tree, encoders, SPI
 // chips) reach it as board.model<GpioBlock>("gpio").
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -24,6 +25,8 @@ class GpioBlock : public RegisterBlock {
   explicit GpioBlock(bool bcm2711 = false);
 
   void on_store(uint32_t index, uint32_t value) override;
+  // Counts the library's loads of GPLEV0 and GPLEV1.
+  void on_load(uint32_t index) override;
   bool mappable() const override;
 
   // Drives a pin from outside (a test or a device model); an output pin ignores it.
@@ -38,6 +41,9 @@ class GpioBlock : public RegisterBlock {
   // Pull resistor set by the GPPUD/GPPUDCLK sequence or BCM2711's pull registers:
   // 0 none, 1 down, 2 up.
   uint32_t pull(unsigned gpio);
+
+  // How often the library has loaded the level word (GPLEV0 or GPLEV1) holding a pin.
+  uint64_t level_reads(unsigned gpio) const;
 
   // Called for every level change of every pin, on the thread that caused it, with
   // the block's lock held: a listener must not call back into the block.
@@ -75,6 +81,7 @@ class GpioBlock : public RegisterBlock {
   uint64_t pulled_up_ = 0;     // pins whose pull resistor is up
   uint32_t pudclk_[2] = {};
   uint8_t pulls_[kPins] = {};
+  std::atomic<uint64_t> level_reads_[2] = {};
   std::vector<Listener> listeners_;
   std::vector<Edge> ring_;
   size_t ring_next_ = 0;

@@ -105,6 +105,11 @@ uint32_t pin_pull(unsigned gpio) {
   return block ? block->pull(gpio) : 0;
 }
 
+uint64_t level_reads(unsigned gpio) {
+  GpioBlock* block = gpio_block();
+  return block ? block->level_reads(gpio) : 0;
+}
+
 uint32_t register_word(Area area, uint32_t index) {
   RegisterBlock* block = area_block(area);
   if (!block || index >= 1024) return 0;
