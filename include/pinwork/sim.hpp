@@ -67,6 +67,22 @@ struct Edge {
 PINWORK_API void set_input(unsigned gpio, bool level);
 /// Stops driving a GPIO from outside: its pull resistor decides its level again.
 PINWORK_API void release_input(unsigned gpio);
+/// Joins two GPIOs with a wire, as a jumper between two header pins: wires join pins into
+/// nets, and every pin of a net reads the net's level (GPLEV, edges, edge detection and
+/// sysfs interrupts follow). Outputs drive the net; without an output, pins driven with
+/// set_input do; without either, the pulls decide: high when more pins pull up than down,
+/// else low (a tie leaves the net at half the supply, which reads low). Drivers at
+/// different levels fight: the net reads low meanwhile, the fight is logged once as it
+/// starts and wire_conflicts() lists the drivers. A wire that is already there stays one
+/// wire. False for a GPIO above 53, a GPIO joined to itself, or without a board. A
+/// restart brings a fresh board without wires.
+PINWORK_API bool connect(unsigned gpio_a, unsigned gpio_b);
+/// Takes a wire away again (both ends go back to their own drive and pulls, unless other
+/// wires still join them).
+PINWORK_API void disconnect(unsigned gpio_a, unsigned gpio_b);
+/// The GPIOs that drive a net at different levels now, ascending (outputs, or on a net
+/// without outputs the pins driven with set_input); empty without a fight.
+PINWORK_API std::vector<unsigned> wire_conflicts();
 /// The level of a GPIO (false without a board).
 PINWORK_API bool pin_level(unsigned gpio);
 /// The function-select code of a GPIO: 0 input, 1 output, 4 ALT0 ... 2 ALT5.

@@ -1,9 +1,9 @@
 #pragma once
 
 // The simulated GPIO block: function select, output levels driven through GPSET/GPCLR,
-// inputs driven from outside (tests, device models) with pull resistors, edge detection
-// and GPEDS, and the edge recorder. Other models (the sysfs GPIO tree, encoders, SPI
-// chips) reach it as board.model<GpioBlock>("gpio").
+// inputs driven from outside (tests, device models) with pull resistors, wires between
+// pins, edge detection and GPEDS, and the edge recorder. Other models (the sysfs GPIO tree,
+// encoders, SPI chips) reach it as board.model<GpioBlock>("gpio").
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sim/board.hpp"
+#include "platform/sim/wire_nets.hpp"
 
 namespace pinwork::sim {
 
@@ -45,6 +46,13 @@ class GpioBlock : public RegisterBlock {
   // How often the library has loaded the level word (GPLEV0 or GPLEV1) holding a pin.
   uint64_t level_reads(unsigned gpio) const;
 
+  // Joins two pins with a wire (false for a pin off the chip or a pin joined to itself);
+  // taking away a wire that is not there does nothing.
+  bool connect(unsigned gpio_a, unsigned gpio_b);
+  void disconnect(unsigned gpio_a, unsigned gpio_b);
+  // The drivers that fight on a wired net, one bit each.
+  uint64_t wire_conflicts();
+
   // Called for every level change of every pin, on the thread that caused it, with
   // the block's lock held: a listener must not call back into the block.
   using Listener = std::function<void(const Edge&)>;
@@ -68,6 +76,8 @@ class GpioBlock : public RegisterBlock {
   // Recomputes every pin's level from latch, outside drive and pull, records and
   // reports the changes, and updates GPLEV and GPEDS.
   void settle();
+  // The levels of the wired pins replace their own; a fight that starts is logged.
+  uint64_t settle_nets(uint64_t own_levels);
   void record(unsigned gpio, bool level, int64_t time_ns);
 
   const bool bcm2711_;
@@ -79,6 +89,9 @@ class GpioBlock : public RegisterBlock {
   uint64_t levels_ = 0;        // current pin levels (GPLEV)
   uint64_t events_ = 0;        // GPEDS; the page copy is rewritten after every store
   uint64_t pulled_up_ = 0;     // pins whose pull resistor is up
+  uint64_t pulled_down_ = 0;   // pins whose pull resistor is down
+  uint64_t conflicts_ = 0;     // drivers fighting on a wired net
+  WireNets nets_;
   uint32_t pudclk_[2] = {};
   uint8_t pulls_[kPins] = {};
   std::atomic<uint64_t> level_reads_[2] = {};
