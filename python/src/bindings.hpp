@@ -1,0 +1,29 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <pinwork/pinwork.hpp>
+
+namespace pinwork::python {
+
+namespace py = pybind11;
+
+// Calls that wait for a thread, a timer or a device run without the interpreter lock, so
+// the library's threads can call back into Python meanwhile.
+using nogil = py::call_guard<py::gil_scoped_release>;
+
+// Raises ValueError with the library's own refusal text for a number outside 0 to 53,
+// where the library would only log and ignore the call.
+int32_t checked_gpio(const char* op, int32_t gpio);
+
+void bind_gpio(py::module_& m);
+void bind_pwm(py::module_& m);
+void bind_interrupt(py::module_& m);
+void bind_log_board(py::module_& m);
+void bind_format_time(py::module_& m);
+void bind_bus(py::module_& m);
+void bind_devices(py::module_& m);
+void bind_sim(py::module_& m);
+
+}  // namespace pinwork::python
