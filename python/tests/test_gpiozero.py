@@ -1,0 +1,130 @@
+import pytest
+from gpiozero import LED, PWMLED, Button, Device, RotaryEncoder
+
+import pinwork
+from conftest import run_python, wait_until
+from pinwork.gpiozero import PinworkFactory
+
+
+@pytest.fixture
+def factory(board):
+    Device.pin_factory = PinworkFactory()
+    yield Device.pin_factory
+    Device.pin_factory.close()
+    Device.pin_factory = None
+
+
+def test_factory_is_found_by_name_through_its_entry_point():
+    result = run_python(
+        "from gpiozero import Device, LED\n"
+        "import pinwork.sim as sim\n"
+        "led = LED(17); led.on()\n"
+        "print(type(Device.pin_factory).__name__, sim.pin_level(17), Device.pin_factory.pi_info.revision)\n",
+        GPIOZERO_PIN_FACTORY="pinwork",
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["PinworkFactory", "True", "a01041"]
+
+
+def test_board_info_comes_from_the_library_revision(factory):
+    info = factory.pi_info
+    assert (info.model, info.soc, info.memory) == ("2B", "BCM2836", 1024)
+    assert factory.pin("BOARD11").number == 17
+
+
+def test_led_drives_the_pin(factory, board):
+    led = LED(17)
+    assert board.pin_function(17) == 1
+    led.on()
+    assert board.pin_level(17) is True and led.is_lit
+    led.off()
+    assert board.pin_level(17) is False
+    led.close()
+    assert board.pin_function(17) == 0
+    assert [e.level for e in board.edges(17)] == [True, False]
+
+
+def test_button_follows_the_switch_and_fires_events(factory, board):
+    pressed, released = [], []
+    button = Button(22, pull_up=True)
+    assert board.pin_pull(22) == 2 and not button.is_pressed
+    button.when_pressed = lambda: pressed.append(board.pin_level(22))
+    button.when_released = lambda: released.append(board.pin_level(22))
+    for _ in range(3):
+        board.set_input(22, False)
+        assert wait_until(lambda: button.is_pressed)
+        pinwork.wait_milliseconds(5)
+        board.set_input(22, True)
+        pinwork.wait_milliseconds(5)
+    assert wait_until(lambda: len(released) == 3)
+    assert pressed == [False] * 3 and released == [True] * 3
+
+
+def test_bounce_time_drops_edges_that_come_too_soon(factory, board):
+    changes = []
+    pin = factory.pin(24)
+    pin.function = "input"
+    pin.bounce = 0.5
+    def changed(ticks, state):
+        changes.append(state)
+
+    pin.when_changed = changed  # the pin keeps only a weak reference
+    for level in (True, False, True, False):
+        board.set_input(24, level)
+        pinwork.wait_milliseconds(3)
+    pinwork.wait_milliseconds(50)
+    assert changes == [True]
+
+
+def test_pwmled_duty_shows_in_the_pin_levels(factory, board):
+    led = PWMLED(23, frequency=200)
+    led.value = 0.25
+    assert wait_until(lambda: len(board.edges(23)) >= 41)
+    edges = board.edges(23)[-41:]
+    high = sum(
+        later.time_ns - earlier.time_ns
+        for earlier, later in zip(edges, edges[1:])
+        if earlier.level
+    )
+    total = edges[-1].time_ns - edges[0].time_ns
+    assert 0.1 < high / total < 0.4
+    assert led.value == pytest.approx(0.25, abs=0.001)
+    led.close()
+    assert board.pin_level(23) is False
+
+
+def test_pwmled_on_gpio18_uses_the_hardware_channel(factory, board):
+    led = PWMLED(18, frequency=1000)
+    led.value = 0.5
+    assert board.pin_function(18) == 2  # ALT5: PWM0
+    assert (pinwork.pwm_reg_read(4), pinwork.pwm_reg_read(5)) == (1001, 500)  # range, data
+    led.close()
+    assert board.pin_function(18) == 0
+
+
+def test_rotary_encoder_counts_steps_both_ways(factory, board):
+    board.set_input(5, True)
+    board.set_input(6, True)
+    encoder = RotaryEncoder(5, 6, max_steps=0)
+    # One detent clockwise: A falls before B, both rise again.
+    def turn(sequence):
+        for a, b in sequence:
+            board.set_input(5, a)
+            board.set_input(6, b)
+            pinwork.wait_milliseconds(4)
+
+    clockwise = [(False, True), (False, False), (True, False), (True, True)]
+    turn(clockwise * 3)
+    assert wait_until(lambda: encoder.steps == 3)
+    turn(list(reversed(clockwise))[1:] + [(True, True)])
+    assert wait_until(lambda: encoder.steps == 2)
+    encoder.close()
+
+
+def test_pull_on_a_pin_with_a_fixed_pull_up_is_refused(factory):
+    from gpiozero.exc import PinFixedPull
+
+    pin = factory.pin(2)
+    pin.function = "input"
+    with pytest.raises(PinFixedPull):
+        pin.pull = "down"
