@@ -128,3 +128,23 @@ def test_pull_on_a_pin_with_a_fixed_pull_up_is_refused(factory):
     pin.function = "input"
     with pytest.raises(PinFixedPull):
         pin.pull = "down"
+
+
+def test_close_twice_and_use_after_close_are_clean(factory, board):
+    from gpiozero.exc import DeviceClosed
+
+    button = Button(22)
+    button.when_pressed = lambda: None
+    led = PWMLED(23)
+    led.value = 0.5
+    factory.close()
+    factory.close()
+    # The button's interrupt is released: the pin takes a new one.
+    isr = pinwork.isr_t()
+    assert pinwork.gpio_set_int(isr, 22, None, True) == 0
+    pinwork.gpio_int_release(isr)
+    assert board.pin_function(23) == 0 and board.pin_level(23) is False
+    led.close()
+    led.close()
+    with pytest.raises(DeviceClosed):
+        led.value = 1
