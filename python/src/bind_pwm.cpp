@@ -8,12 +8,14 @@ namespace {
 template <bool (*setup)(GPIO_struct_t&)>
 bool setup_holding(const py::object& owner) {
   auto& descriptor = owner.cast<GPIO_struct_t&>();
+  // Read before the call: a started software PWM pin reports itself as an output.
+  const bool software = descriptor.Port_Dir == PWMSW;
   bool ok;
   {
     py::gil_scoped_release unlocked;
     ok = setup(descriptor);
   }
-  if (ok && descriptor.Port_Dir == PWMSW) hold_pwm(owner, descriptor);
+  if (ok && software) hold_pwm(owner, descriptor);
   return ok;
 }
 
