@@ -48,6 +48,8 @@ void bind_sim(py::module_& parent) {
   m.def("edges", py::overload_cast<unsigned>(&sim::edges), py::arg("gpio"),
         "The recorded level changes of one GPIO, oldest first.");
   m.def("clear_edges", &sim::clear_edges, "Forgets the recorded level changes.");
+  m.def("set_sysfs_gpio_base", &sim::set_sysfs_gpio_base,
+        "Moves the SoC's gpiochip in the sysfs GPIO tree to another first number.");
   m.def("sysfs_gpio_writes", &sim::sysfs_gpio_writes, "Every write into the sysfs GPIO tree.");
   m.def("clear_sysfs_gpio_writes", &sim::clear_sysfs_gpio_writes, "Forgets the sysfs writes.");
   m.def(

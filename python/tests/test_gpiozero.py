@@ -60,6 +60,25 @@ def test_button_follows_the_switch_and_fires_events(factory, board):
     assert pressed == [False] * 3 and released == [True] * 3
 
 
+@pytest.mark.parametrize("sysfs_base", [0, 512])
+def test_both_edges_reach_when_changed_whatever_the_sysfs_numbering(factory, board, sysfs_base):
+    board.set_sysfs_gpio_base(sysfs_base)
+    changes = []
+
+    def changed(ticks, state):
+        changes.append(state)
+
+    pin = factory.pin(25)
+    pin.function = "input"
+    pin.when_changed = changed
+    for level in (True, False, True, False):
+        board.set_input(25, level)
+        assert wait_until(lambda: len(changes) and changes[-1] is level)
+    assert changes == [True, False, True, False]
+    pin.when_changed = None
+    board.set_sysfs_gpio_base(0)
+
+
 def test_bounce_time_drops_edges_that_come_too_soon(factory, board):
     changes = []
     pin = factory.pin(24)
