@@ -15,6 +15,7 @@ def board():
     sim.clear_edges()
     yield sim
     pinwork._shutdown()
+    sim.set_sysfs_gpio_base(0)  # the Pi 2's kernel of its time
     for gpio in range(28):
         sim.release_input(gpio)
     sim.clear_edges()

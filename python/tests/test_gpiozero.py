@@ -76,7 +76,6 @@ def test_both_edges_reach_when_changed_whatever_the_sysfs_numbering(factory, boa
         assert wait_until(lambda: len(changes) and changes[-1] is level)
     assert changes == [True, False, True, False]
     pin.when_changed = None
-    board.set_sysfs_gpio_base(0)
 
 
 def test_bounce_time_drops_edges_that_come_too_soon(factory, board):
