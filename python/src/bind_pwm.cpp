@@ -7,7 +7,7 @@ namespace {
 // GPIO_Setup and pwm_Setup may start a software PWM thread on the descriptor.
 template <bool (*setup)(GPIO_struct_t&)>
 bool setup_holding(const py::object& owner) {
-  auto& descriptor = owner.cast<GPIO_struct_t&>();
+  auto& descriptor = record_argument<GPIO_struct_t>(owner, "gpio_struct");
   // Read before the call: a started software PWM pin reports itself as an output.
   const bool software = descriptor.Port_Dir == PWMSW;
   bool ok;

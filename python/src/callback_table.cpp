@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bindings.hpp"
+
 namespace pinwork::python {
 namespace {
 
@@ -26,7 +28,7 @@ std::vector<py::object>& releasing() {
   return *records;
 }
 
-isr_t& record_of(const py::object& record) { return record.cast<isr_t&>(); }
+isr_t& record_of(const py::object& record) { return record_argument<isr_t>(record, "isr"); }
 
 void forget_finished_releases() {
   auto& records = releasing();
