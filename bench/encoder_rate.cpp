@@ -17,8 +17,8 @@ constexpr int kSteps = 500;
 constexpr uint32_t kMiddle = 10000;
 
 void settle() {
-  const uint64_t target = sim::encoder_samples(1) + 2;
-  while (sim::encoder_samples(1) < target)
+  const uint64_t target = sim::level_reads(kPins.a) + 2;
+  while (sim::level_reads(kPins.a) < target)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 

@@ -74,6 +74,21 @@ void BM_gpio_write_pin(benchmark::State& state) {
 }
 BENCHMARK(BM_gpio_write_pin);
 
+// The same with a jumper to an input: every store also settles the net.
+void BM_gpio_write_pin_through_wire(benchmark::State& state) {
+  on_simulated_pi2();
+  constexpr unsigned kWired = 27;
+  sim::connect(kGpio, kWired);
+  bool on = false;
+  for (auto _ : state) {
+    on = !on;
+    gpio_write_pin(kGpio, on);
+  }
+  sim::disconnect(kGpio, kWired);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_gpio_write_pin_through_wire);
+
 // The self-test's own loop: two stores per cycle straight into the mapped page. Its
 // printout goes to the null device; items are stores, as in the loops above.
 void BM_GPIO_Toggle_Test(benchmark::State& state) {

@@ -15,10 +15,12 @@ enum T_PowerSwitch { ELRO = 0, Sartano, Nexa, Intertechno, FS20 };
 /// Drives the transmitter pin high or low; refuses (error line) while no pin is set.
 PINWORK_API void BB_OOK_PIN(bool state);
 /// Plays telegram through pattern_table (symbol,playstring;...) repeat times, with the
-/// short, long and sync waits in microseconds.
+/// short, long and sync waits in microseconds. A stop asked for with selftest_stop ends
+/// it within a tenth of a second, with the pin low.
 PINWORK_API void BB_BitBang(const std::string& telegram, const std::string& pattern_table,
                             int32_t short_us, int32_t long_us, int32_t sync_us, int32_t repeat);
-/// Sends one on or off command to a socket of the family with that address code.
+/// Sends one on or off command to a socket of the family with that address code
+/// (cut short, as BB_BitBang, by selftest_stop).
 PINWORK_API void BB_SendCode(T_PowerSwitch family, const std::string& address_code,
                              const std::string& name, const std::string& description, bool on);
 /// Sets the transmitter pin; a GPIO above 0 is made an output, 0 or less disables sending.

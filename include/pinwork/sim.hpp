@@ -67,6 +67,22 @@ struct Edge {
 PINWORK_API void set_input(unsigned gpio, bool level);
 /// Stops driving a GPIO from outside: its pull resistor decides its level again.
 PINWORK_API void release_input(unsigned gpio);
+/// Joins two GPIOs with a wire, as a jumper between two header pins: wires join pins into
+/// nets, and every pin of a net reads the net's level (GPLEV, edges, edge detection and
+/// sysfs interrupts follow). Outputs drive the net; without an output, pins driven with
+/// set_input do; without either, the pulls decide: high when more pins pull up than down,
+/// else low (a tie leaves the net at half the supply, which reads low). Drivers at
+/// different levels fight: the net reads low meanwhile, the fight is logged once as it
+/// starts and wire_conflicts() lists the drivers. A wire that is already there stays one
+/// wire. False for a GPIO above 53, a GPIO joined to itself, or without a board. A
+/// restart brings a fresh board without wires.
+PINWORK_API bool connect(unsigned gpio_a, unsigned gpio_b);
+/// Takes a wire away again (both ends go back to their own drive and pulls, unless other
+/// wires still join them).
+PINWORK_API void disconnect(unsigned gpio_a, unsigned gpio_b);
+/// The GPIOs that drive a net at different levels now, ascending (outputs, or on a net
+/// without outputs the pins driven with set_input); empty without a fight.
+PINWORK_API std::vector<unsigned> wire_conflicts();
 /// The level of a GPIO (false without a board).
 PINWORK_API bool pin_level(unsigned gpio);
 /// The function-select code of a GPIO: 0 input, 1 output, 4 ALT0 ... 2 ALT5.
@@ -74,6 +90,9 @@ PINWORK_API uint32_t pin_function(unsigned gpio);
 /// The pull resistor the GPPUD/GPPUDCLK sequence (on BCM2711 the pull registers) set:
 /// 0 none, 1 down, 2 up.
 PINWORK_API uint32_t pin_pull(unsigned gpio);
+/// How often the library has read the level word (GPLEV0 or GPLEV1) holding a GPIO, as
+/// a device sampling the pin does; 0 without a board, and again after a restart.
+PINWORK_API uint64_t level_reads(unsigned gpio);
 /// A word of a register page as the library would read it (0 without a board).
 PINWORK_API uint32_t register_word(Area area, uint32_t index);
 /// Address of a word of a register page (nullptr without a board), for benchmarks that
@@ -191,14 +210,14 @@ struct EncoderPins {
 };
 /// Drives A and B to quadrature state 0..3, that is (A, B) = (0,0), (1,0), (1,1), (0,1).
 PINWORK_API void encoder_set_state(const EncoderPins& pins, int state);
-/// Turns by steps states (positive: A leads B), each held step_us microseconds; with the
-/// handle (1, 2) of the encoder reading the pins, each is also held until it was sampled.
-PINWORK_API void encoder_turn(const EncoderPins& pins, int steps, int64_t step_us, int handle = 0);
-/// Holds the switch down (pin low) for ms milliseconds, then lets it go; with a handle,
-/// returns once the encoder has sampled the released switch.
-PINWORK_API void encoder_press(const EncoderPins& pins, int64_t ms, int handle = 0);
-/// Samples the sampling thread of an encoder handle took since it started.
-PINWORK_API uint64_t encoder_samples(int handle);
+/// Turns by steps states (positive: A leads B), each held step_us microseconds; with
+/// until_read, each is also held until the library has read the pins' level word twice
+/// since the change, so that an encoder sampling them has seen it.
+PINWORK_API void encoder_turn(const EncoderPins& pins, int steps, int64_t step_us,
+                              bool until_read = false);
+/// Holds the switch down (pin low) for ms milliseconds, then lets it go; with until_read,
+/// returns once the library has read the released switch twice.
+PINWORK_API void encoder_press(const EncoderPins& pins, int64_t ms, bool until_read = false);
 
 /// Puts the digital I/O boards 0 .. boards-1 on chip select 0 (power-on registers).
 PINWORK_API void piface_attach(unsigned boards = 1);

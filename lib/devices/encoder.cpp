@@ -16,11 +16,6 @@ EncoderTable& encoder_table() {
   return *table;
 }
 
-uint64_t encoder_sample_count(int32_t handle) {
-  if (handle < 1 || handle > ENC_Cnt) return 0;
-  return encoder_table().samples[handle - 1].load();
-}
-
 }  // namespace devices
 
 namespace {
@@ -54,10 +49,10 @@ class LevelWords {
   bool loaded_[2] = {};
 };
 
-// False, with nothing counted, when the GPIO area is no longer mapped.
-bool take_sample(ENC_struct_t& slot, DateTime& switch_deadline) {
+// Does nothing once the GPIO area is no longer mapped.
+void take_sample(ENC_struct_t& slot, DateTime& switch_deadline) {
   volatile uint32_t* area = gpio::gpio_area();
-  if (!area) return false;
+  if (!area) return;
   deadline_set(slot.next_sample, 1);
   {
     std::lock_guard<std::mutex> hold(slot.lock);
@@ -77,17 +72,14 @@ bool take_sample(ENC_struct_t& slot, DateTime& switch_deadline) {
     }
   }
   devices::count_step(slot);
-  return true;
 }
 
 void ENC_Device(int32_t handle, core::LibraryThread& thread) {
   ENC_struct_t& slot = devices::encoder_table().slots[handle - 1];
-  std::atomic<uint64_t>& samples = devices::encoder_table().samples[handle - 1];
   DateTime switch_deadline;
   deadline_set(switch_deadline, 0);
   do {
-    if (deadline_reached(slot.next_sample) && take_sample(slot, switch_deadline))
-      samples.fetch_add(1);
+    if (deadline_reached(slot.next_sample)) take_sample(slot, switch_deadline);
   } while (thread.wait_until(core::LibraryThread::Clock::now() +
                              std::chrono::milliseconds(load_shared(slot.sleep_ms))));
 }
@@ -129,7 +121,6 @@ void reset_encoder_state() {
     slot.counter = slot.cycles = slot.switchcounter = slot.counter_range = slot.sleep_ms = 0;
     slot.terminate = slot.enc_ok = slot.limit = false;
     slot.a_level = slot.b_level = slot.sw_level = slot.steps = 0;
-    table.samples[i].store(0);
   }
 }
 
@@ -187,7 +178,6 @@ bool ENC_RotEncInit(int32_t handle, const GPIO_struct_t& A, const GPIO_struct_t&
   store_shared(slot.counter, start_value);
   store_shared(slot.counter_range, MAXCount + 1);
   store_shared(slot.switchcounter, 0u);
-  devices::encoder_table().samples[handle - 1].store(0);
   if (!core::start_library_thread(ThreadKind::encoder, &slot, [handle](core::LibraryThread& self) {
         ENC_Device(handle, self);
       })) {

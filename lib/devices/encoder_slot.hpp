@@ -1,9 +1,7 @@
 #pragma once
 
-// The encoder table: two slots, each a record of the pins and counting state, and
-// beside it the count of samples its library thread has taken.
+// The encoder table: two slots, each a record of the pins and counting state.
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <pinwork/pinwork.hpp>
@@ -37,7 +35,6 @@ struct ENC_struct_t {
 
 struct EncoderTable {
   ENC_struct_t slots[2];
-  std::atomic<uint64_t> samples[2] = {};
   std::mutex control;  // serialises starting and stopping of threads
 };
 
@@ -48,8 +45,5 @@ inline int32_t quadrature_state(uint8_t a, uint8_t b) { return 2 * b + (a ^ b); 
 
 // Applies the state of one sample to the counter, cycles and step history.
 void count_step(ENC_struct_t& slot);
-
-// Samples taken by the thread of a slot since it started; 0 for a handle outside 1..2.
-uint64_t encoder_sample_count(int32_t handle);
 
 }  // namespace pinwork::devices

@@ -39,15 +39,20 @@ void MORSE_Send(const std::string& text) {
   devices::write_line("Morse: " + text);
   const std::vector<devices::MorseStep> steps = devices::morse_steps(text);
   devices::PulseTimeline timeline;
+  bool keying = true;
   for (const devices::MorseStep& step : steps) {
     switch (step.kind) {
       case devices::MorseStep::Kind::Echo: devices::write_out(step.echo); break;
       case devices::MorseStep::Kind::Mark:
         BB_OOK_PIN(true);
-        timeline.wait(step.units * unit_us);
+        keying = timeline.wait(step.units * unit_us);
         BB_OOK_PIN(false);
         break;
-      case devices::MorseStep::Kind::Gap: timeline.wait(step.units * unit_us); break;
+      case devices::MorseStep::Kind::Gap: keying = timeline.wait(step.units * unit_us); break;
+    }
+    if (!keying) {
+      devices::write_out("\n");
+      break;
     }
   }
 }

@@ -64,6 +64,28 @@ std::array<PlayString, 4> parse_pattern_table(const std::string& table) {
   return slots;
 }
 
+// Plays one symbol's actions; false when a wait ended for a stop.
+bool play_symbol(const PlayString& play, devices::PulseTimeline& timeline, int32_t short_us,
+                 int32_t long_us, int32_t sync_us) {
+  for (size_t i = 0; i < play.actions.size(); ++i) {
+    bool going = true;
+    switch (play.actions[i]) {
+      case Action::High: BB_OOK_PIN(true); break;
+      case Action::Low: BB_OOK_PIN(false); break;
+      case Action::WaitShort: going = timeline.wait(short_us); break;
+      case Action::WaitLong: going = timeline.wait(long_us); break;
+      case Action::WaitSync: going = timeline.wait(sync_us); break;
+      case Action::Ignore: break;
+      case Action::Wrong:
+        LOG_Line(Log_ERROR, "BB_BitBang: wrong pattern: " + std::string(1, play.text[i]) +
+                                " playstr " + play.text);
+        break;
+    }
+    if (!going) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace devices {
@@ -96,20 +118,10 @@ void BB_BitBang(const std::string& telegram, const std::string& pattern_table, i
                  "BB_BitBang: wrong pattern: " + std::string(1, symbol) + " in " + telegram);
         continue;
       }
-      const PlayString& play = slots[static_cast<size_t>(slot)];
-      for (size_t i = 0; i < play.actions.size(); ++i) {
-        switch (play.actions[i]) {
-          case Action::High: BB_OOK_PIN(true); break;
-          case Action::Low: BB_OOK_PIN(false); break;
-          case Action::WaitShort: timeline.wait(short_us); break;
-          case Action::WaitLong: timeline.wait(long_us); break;
-          case Action::WaitSync: timeline.wait(sync_us); break;
-          case Action::Ignore: break;
-          case Action::Wrong:
-            LOG_Line(Log_ERROR, "BB_BitBang: wrong pattern: " + std::string(1, play.text[i]) +
-                                    " playstr " + play.text);
-            break;
-        }
+      if (!play_symbol(slots[static_cast<size_t>(slot)], timeline, short_us, long_us, sync_us)) {
+        // Stopped: the transmitter must not be left keyed.
+        BB_OOK_PIN(false);
+        return;
       }
     }
   }

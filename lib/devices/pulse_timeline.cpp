@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <pinwork/pinwork.hpp>
 
 namespace pinwork::devices {
 
@@ -16,6 +17,9 @@ constexpr int64_t kSpinMarginNs = 2'000'000;
 // A late start is made up from the following wait by at most this fraction of it, so
 // that one stall cannot shorten a pulse into another kind of pulse.
 constexpr int64_t kCatchUpDivisor = 32;
+
+// A long wait sleeps in slices of this length, looking for a stop between them.
+constexpr int64_t kStopSliceNs = 100'000'000;
 
 int64_t monotonic_ns() {
   timespec now;
@@ -33,14 +37,19 @@ void sleep_until(int64_t ns) {
 
 PulseTimeline::PulseTimeline() : end_ns_(monotonic_ns()) {}
 
-void PulseTimeline::wait(int64_t us) {
-  if (us <= 0) return;
+bool PulseTimeline::wait(int64_t us) {
+  if (selftest_stop_requested()) return false;
+  if (us <= 0) return true;
   const int64_t length = us * 1000;
   const int64_t now = monotonic_ns();
   end_ns_ = std::max(end_ns_ + length, now + length - length / kCatchUpDivisor);
-  if (end_ns_ - now > kSpinMarginNs) sleep_until(end_ns_ - kSpinMarginNs);
+  for (int64_t wake = now; end_ns_ - wake > kSpinMarginNs; wake = monotonic_ns()) {
+    sleep_until(std::min(wake + kStopSliceNs, end_ns_ - kSpinMarginNs));
+    if (selftest_stop_requested()) return false;
+  }
   while (monotonic_ns() < end_ns_) {
   }
+  return true;
 }
 
 }  // namespace pinwork::devices

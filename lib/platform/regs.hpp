@@ -2,8 +2,8 @@
 
 // Loads and stores of mapped peripheral registers. Every access to a mapped page goes
 // through these two helpers: they are single 32-bit volatile accesses (relaxed atomics,
-// so threads sharing a page stay well-defined), and a store tells the simulated board
-// when one is active so it can react at once.
+// so threads sharing a page stay well-defined). When a simulated board is active, a
+// store tells it so it can react at once, and a load so it can count the reads.
 
 #include <cstdint>
 #include <pinwork/export.hpp>
@@ -17,9 +17,12 @@ using t_MemoryMapPtr = volatile uint32_t*;
 namespace sim {
 PINWORK_API extern bool g_active;
 PINWORK_API void on_register_store(volatile uint32_t* address, uint32_t value);
+PINWORK_API void on_register_load(const volatile uint32_t* address);
 }  // namespace sim
 
 inline uint32_t reg_load(const volatile uint32_t* address) {
+  if (sim::g_active) [[unlikely]]
+    sim::on_register_load(address);
   return __atomic_load_n(address, __ATOMIC_RELAXED);
 }
 

@@ -17,7 +17,7 @@ const sim::EncoderPins kPins{22, 23, 24};  // header pins 15, 16 and 18
 
 class CliEncoder : public testing::Test {
  protected:
-  // A fresh start, so that the sampling count begins at 0 for this command's thread.
+  // A fresh start, so that the level reads count from 0 for this command.
   void SetUp() override { sim::restart("pi2b"); }
   void TearDown() override { sim::restart("pi2b"); }
 };
@@ -25,9 +25,9 @@ class CliEncoder : public testing::Test {
 TEST_F(CliEncoder, PrintsCounterAndSwitchChangesUntilStopped) {
   sim::encoder_set_state(kPins, 2);  // at rest: both signals high
   std::thread user([] {
-    while (sim::encoder_samples(1) < 2) wait_milliseconds(1);
-    sim::encoder_turn(kPins, 4, 0, 1);
-    sim::encoder_press(kPins, 150, 1);
+    while (sim::level_reads(kPins.a) < 2) wait_milliseconds(1);
+    sim::encoder_turn(kPins, 4, 0, true);
+    sim::encoder_press(kPins, 150, true);
     cli::request_stop();
   });
   auto result = run_cli({"encoder", "--for", "30"});
@@ -39,9 +39,9 @@ TEST_F(CliEncoder, PrintsCounterAndSwitchChangesUntilStopped) {
   EXPECT_EQ(lines[1], "Counter: 0 Cycles: 0 Switch: 0");
   EXPECT_EQ(lines.back(), "Counter: 4 Cycles: 1 Switch: 1");
   // The sampling thread has ended: the inputs no longer get sampled.
-  const uint64_t samples = sim::encoder_samples(1);
+  const uint64_t reads = sim::level_reads(kPins.a);
   wait_milliseconds(20);
-  EXPECT_EQ(sim::encoder_samples(1), samples);
+  EXPECT_EQ(sim::level_reads(kPins.a), reads);
 }
 
 TEST_F(CliEncoder, PinsWithoutAPlainGpioFail) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <pinwork/pinwork.hpp>
+#include <pinwork/sim.hpp>
 #include <thread>
 
 #include "cli.hpp"
@@ -55,19 +56,33 @@ TEST(CliStop, SecondSignalEndsTheProcess) {
       testing::KilledBySignal(SIGINT), "");
 }
 
-// The library's endless PID self-test returns once the command is asked to stop. The
-// request is repeated, since the command withdraws any request made before it started.
-TEST(CliStop, SelfTestFinishesOnAStop) {
-  std::atomic<bool> returned{false};
-  std::thread user([&] {
-    while (!returned.load()) {
-      request_stop();
-      std::this_thread::sleep_for(20ms);
-    }
-  });
-  auto result = run_cli({"test", "pid"});
-  returned.store(true);
-  user.join();
-  EXPECT_EQ(result.status, kOk) << result.err;
-  EXPECT_EQ(result.out.rfind("PID_Test2 Kp:1.10 Ki:0.20 Kd:0.10\n", 0), 0u) << result.out;
+// The library's endless PID self-test, and the 35 s Morse one, return once the command is
+// asked to stop. The request is repeated, since the command withdraws any request made
+// before it started.
+TEST(CliStop, SelfTestsFinishOnAStop) {
+  struct Case {
+    const char* name;
+    std::string first_output;
+  };
+  const Case cases[] = {{"pid", "PID_Test2 Kp:1.10 Ki:0.20 Kd:0.10\n"},
+                        {"morse", "Morse: Hello this is a Morse Test.\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pinwork::sim::clear_edges();
+    std::atomic<bool> returned{false};
+    std::thread user([&] {
+      while (!returned.load()) {
+        request_stop();
+        std::this_thread::sleep_for(20ms);
+      }
+    });
+    auto result = run_cli({"test", c.name});
+    returned.store(true);
+    user.join();
+    EXPECT_EQ(result.status, kOk) << result.err;
+    EXPECT_EQ(result.out.rfind(c.first_output, 0), 0u) << result.out;
+    // A stop ends the Morse sentence within its first mark; the whole one keys over
+    // sixty. The LED's own set-up adds a few edges.
+    EXPECT_LT(pinwork::sim::edges(pinwork::rpi_status_led()).size(), 10u);
+  }
 }

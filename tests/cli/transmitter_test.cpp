@@ -34,10 +34,10 @@ TEST_F(CliTransmitter, SocketPlaysTheFamilysTelegramOnTheChosenPin) {
     std::string out;
   };
   const Case cases[] = {
-      {{"socket", "elro", "1-0", "on"},
+      {{"socket", "elro", "10001-10000", "on"},
        27,
-       (4 * 2 + 1) * 15,
-       "ELRO socket 1-0 switched on through GPIO27\n"},
+       (12 * 2 + 1) * 15,
+       "ELRO socket 10001-10000 switched on through GPIO27\n"},
       {{"socket", "Nexa", "0101", "ON", "--pin", "rfm22b"},
        17,
        (6 * 2 + 1) * 10,
@@ -65,7 +65,7 @@ TEST_F(CliTransmitter, SocketRefusalsFail) {
   EXPECT_NE(fs20.err.find("BB_SendCode: unknown switchtype: FS20"), std::string::npos) << fs20.err;
   EXPECT_EQ(rising_edges(27), 0);
 
-  auto bus_pin = run_cli({"socket", "elro", "0101", "on", "--pin", "3"});
+  auto bus_pin = run_cli({"socket", "elro", "0101010101", "on", "--pin", "3"});
   EXPECT_EQ(bus_pin.status, cli::kFailed);
   EXPECT_EQ(bus_pin.err, "pinwork socket: header pin 3 carries a bus signal (GPIO2)\n");
 }
@@ -78,16 +78,31 @@ TEST_F(CliTransmitter, MorseKeysWordByWord) {
   EXPECT_FALSE(sim::pin_level(27));
 }
 
-TEST_F(CliTransmitter, MorseStopsAfterTheWordBeingKeyed) {
-  std::thread stopper([] {
-    while (sim::edges(27).empty()) wait_milliseconds(1);
-    cli::request_stop();
-  });
-  auto result = run_cli({"morse", "E", "T", "--speed", "5", "--pin", "13"});
+// A stop ends a long element or telegram at once rather than at its end, with the pin low.
+void stop_after_first_edge(unsigned gpio) {
+  while (sim::edges(gpio).empty()) wait_milliseconds(1);
+  cli::request_stop();
+}
+
+TEST_F(CliTransmitter, MorseStopsWithinTheElementBeingKeyed) {
+  std::thread stopper(stop_after_first_edge, 27);
+  auto result = run_cli({"morse", "EEEEEEEEEE", "T", "--speed", "1", "--pin", "13"});
   stopper.join();
   EXPECT_EQ(result.status, cli::kOk) << result.err;
-  EXPECT_EQ(result.out, "Morse: E \nE .\n\n\n");
+  EXPECT_EQ(result.out, "Morse: EEEEEEEEEE \nE .\n");
   EXPECT_EQ(sim::edges(27).size(), 2u);
+  EXPECT_FALSE(sim::pin_level(27));
+}
+
+TEST_F(CliTransmitter, SocketStopsWithinTheTelegram) {
+  std::thread stopper(stop_after_first_edge, 27);
+  auto result = run_cli({"socket", "nexa", "0101010101", "on"});
+  stopper.join();
+  EXPECT_EQ(result.status, cli::kFailed);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "pinwork socket: stopped before the telegram was sent in full\n");
+  EXPECT_LT(rising_edges(27), 12 * 2 + 1);
+  EXPECT_FALSE(sim::pin_level(27));
 }
 
 TEST_F(CliTransmitter, MalformedOrMissingArgumentsAreUsageErrors) {
@@ -98,8 +113,14 @@ TEST_F(CliTransmitter, MalformedOrMissingArgumentsAreUsageErrors) {
       {"socket", "x10", "0101", "on"},
       {"socket", "elro", "a-b", "on"},
       {"socket", "elro", "0101", "dim"},
-      {"socket", "elro", "0101", "on", "--pin", "41"},
-      {"socket", "elro", "0101", "on", "--pin", "antenna"},
+      {"socket", "elro", "0101010101", "on", "--pin", "41"},
+      {"socket", "elro", "0101010101", "on", "--pin", "antenna"},
+      {"socket", "elro", "101", "on"},
+      {"socket", "sartano", "01010101010", "off"},
+      {"socket", "intertechno", "010101010101", "on"},
+      {"socket", "nexa", std::string(100000, '1'), "on"},
+      {"morse", std::string(1001, 'E')},
+      {"morse", std::string(500, 'E'), std::string(500, 'T')},
       {"morse"},
       {"morse", ""},
       {"morse", "SOS", "--speed", "6"},

@@ -30,15 +30,15 @@ class EncoderTest : public testing::Test {
   }
   // Waits until the sampling thread has seen the pins as they are now.
   static void settle() {
-    const uint64_t target = sim::encoder_samples(1) + 2;
-    while (sim::encoder_samples(1) < target)
+    const uint64_t target = sim::level_reads(kPins.a) + 2;
+    while (sim::level_reads(kPins.a) < target)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   static void jump_to(int state) {
     sim::encoder_set_state(kPins, state);
     settle();
   }
-  static void turn(int steps) { sim::encoder_turn(kPins, steps, 0, 1); }
+  static void turn(int steps) { sim::encoder_turn(kPins, steps, 0, true); }
 
   GPIO_struct_t a_, b_, sw_;
 };
@@ -107,21 +107,21 @@ TEST_F(EncoderTest, ValueKinds) {
 
 TEST_F(EncoderTest, ShortPressIgnoredLongerPressCounted) {
   start(true, 0);
-  sim::encoder_press(kPins, 50, 1);
+  sim::encoder_press(kPins, 50, true);
   EXPECT_EQ(ENC_GetSwitch(1), 0);
-  sim::encoder_press(kPins, 150, 1);
+  sim::encoder_press(kPins, 150, true);
   EXPECT_EQ(ENC_GetSwitch(1), 1);
 }
 
 TEST_F(EncoderTest, HeldSwitchCountsEverySecond) {
   start(true, 0);
-  sim::encoder_press(kPins, 2500, 1);
+  sim::encoder_press(kPins, 2500, true);
   EXPECT_EQ(ENC_GetSwitch(1), 3);
 }
 
 TEST_F(EncoderTest, WithoutSwitchPressesAreNotCounted) {
   ASSERT_TRUE(ENC_RotEncInitNoSwitch(1, a_, b_, true, 0, kMaxCount, 4));
-  sim::encoder_press(kPins, 150, 1);
+  sim::encoder_press(kPins, 150, true);
   EXPECT_EQ(ENC_GetSwitch(1), 0);
 }
 
@@ -138,9 +138,9 @@ TEST_F(EncoderTest, StoppedSlotKeepsItsValues) {
   start(true, 100);
   turn(2);
   ENC_Terminate(1);
-  const uint64_t samples = sim::encoder_samples(1);
+  const uint64_t reads = sim::level_reads(kPins.a);
   sim::encoder_turn(kPins, 2, 0);
-  EXPECT_EQ(sim::encoder_samples(1), samples);
+  EXPECT_EQ(sim::level_reads(kPins.a), reads);
   EXPECT_EQ(ENC_GetCounter(1), 102);
 }
 
@@ -150,11 +150,11 @@ TEST_F(EncoderTest, SamplesFollowTheRegisterAreaThroughCloseAndInit) {
   start(true, 100);
   rpi_mmap_close();
   std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a sample under way ends
-  const uint64_t samples = sim::encoder_samples(1);
+  const uint64_t reads = sim::level_reads(kPins.a);
   sim::encoder_set_state(kPins, 3);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ENC_GetCounter(1), 100);
-  EXPECT_LE(sim::encoder_samples(1), samples + 1);
+  EXPECT_LE(sim::level_reads(kPins.a), reads + 1);
   ASSERT_EQ(rpi_mmap_init(), 0);
   settle();
   EXPECT_EQ(ENC_GetCounter(1), 101);
@@ -165,10 +165,19 @@ TEST_F(EncoderTest, LibraryRestartStopsSampling) {
   start(true, 0);
   ASSERT_TRUE(sim::restart("pi1b"));
   EXPECT_EQ(ENC_GetCounter(1), 0);
-  EXPECT_EQ(sim::encoder_samples(1), 0u);
+  // A thread still running would read the new board's levels.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(sim::level_reads(kPins.a), 0u);
+}
+
+// No sampling thread starts: nothing reads the pins afterwards.
+void expect_no_sampling(uint64_t reads_before) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(sim::level_reads(kPins.a), reads_before);
 }
 
 TEST_F(EncoderTest, RefusedArguments) {
+  const uint64_t reads = sim::level_reads(kPins.a);
   struct Refusal {
     int32_t handle;
     uint32_t max_count;
@@ -191,17 +200,18 @@ TEST_F(EncoderTest, RefusedArguments) {
     else
       EXPECT_EQ(log, "");
   }
-  EXPECT_EQ(sim::encoder_samples(1), 0u);
+  expect_no_sampling(reads);
 }
 
 TEST_F(EncoderTest, PinsThatFailTheirSetUp) {
   GPIO_struct_t none;
   GPIO_SetStruct(none, INPUT, 1, -1, "nothing", 0);
+  const uint64_t reads = sim::level_reads(kPins.a);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(ENC_RotEncInit(1, a_, none, sw_, true, 0, kMaxCount, 4));
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("ERR ENC_RotEncInit: Checked Pins not ok\n"), std::string::npos) << log;
-  EXPECT_EQ(sim::encoder_samples(1), 0u);
+  expect_no_sampling(reads);
 }
 
 TEST_F(EncoderTest, HandlesOutOfRangeReadZero) {
@@ -216,10 +226,12 @@ TEST_F(EncoderTest, HandlesOutOfRangeReadZero) {
 
 TEST_F(EncoderTest, InteractiveTestEndsAfterThreePresses) {
   testing::internal::CaptureStdout();
+  const uint64_t reads = sim::level_reads(kPins.a);
   std::thread test(ENC_Test);
-  while (sim::encoder_samples(1) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  sim::encoder_turn(kPins, 4, 0, 1);
-  for (int press = 0; press < 3; ++press) sim::encoder_press(kPins, 150, 1);
+  while (sim::level_reads(kPins.a) < reads + 2)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  sim::encoder_turn(kPins, 4, 0, true);
+  for (int press = 0; press < 3; ++press) sim::encoder_press(kPins, 150, true);
   test.join();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(

@@ -7,6 +7,7 @@
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
+#include "start_lines.hpp"
 #include "stop.hpp"
 
 namespace pinwork::cli {
@@ -62,11 +63,13 @@ int usage_error(const CLI::Error& error) {
   return kUsage;
 }
 
-void choose_board(const std::string& name) {
-  if (name.empty()) return;
+// True when the library was restarted on the named board.
+bool choose_board(const std::string& name) {
+  if (name.empty()) return false;
   // main.cpp already started the library on this board before main.
-  if (early_board && name == std::exchange(early_board, nullptr)) return;
+  if (early_board && name == std::exchange(early_board, nullptr)) return false;
   sim::restart(name);
+  return true;
 }
 
 }  // namespace
@@ -90,18 +93,23 @@ int run(const std::vector<std::string>& args) {
   try {
     app->parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::CallForHelp& help) {
+    release_start_lines(true);
     return app->exit(help, std::cout, std::cerr);
   } catch (const CLI::CallForAllHelp& help) {
+    release_start_lines(true);
     return app->exit(help, std::cout, std::cerr);
   } catch (const CLI::ParseError& error) {
+    release_start_lines(false);
     return usage_error(error);
   }
 
   if (!command.action) {
+    release_start_lines(false);
     std::cerr << "pinwork: a subcommand is required (see pinwork --help)\n";
     return kUsage;
   }
-  choose_board(global.sim);
+  // The start's lines speak of the board it started on, not of one chosen afterwards.
+  release_start_lines(!choose_board(global.sim));
   if (!global.log.empty()) LOG_SetLevel(parse_log_level(global.log));
   // The library's start has already said in its log line why the board is refused.
   if (command.needs_board && !board_supported()) return kFailed;

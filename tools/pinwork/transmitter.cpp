@@ -51,21 +51,40 @@ bool choose_transmitter(const char* command, const std::string& pin) {
   return true;
 }
 
+// The remotes' encoders send twelve code positions before the sync: the address code
+// and the command share them. ELRO and Sartano sockets have ten coding switches
+// (five system, five unit); the other families' codes may leave positions out.
+constexpr size_t kCodePositions = 12;
+
 struct Family {
   T_PowerSwitch family;
   const char* name;
+  size_t command_positions;
+  bool whole_code;  // the address code must fill every position left to it
 };
 
 // By lower-case name, as the command line takes them in any case.
 const std::map<std::string, Family>& families() {
   static const auto* names =
-      new std::map<std::string, Family>{{"elro", {ELRO, "ELRO"}},
-                                        {"sartano", {Sartano, "Sartano"}},
-                                        {"nexa", {Nexa, "Nexa"}},
-                                        {"intertechno", {Intertechno, "Intertechno"}},
-                                        {"fs20", {FS20, "FS20"}}};
+      new std::map<std::string, Family>{{"elro", {ELRO, "ELRO", 2, true}},
+                                        {"sartano", {Sartano, "Sartano", 2, true}},
+                                        {"nexa", {Nexa, "Nexa", 2, false}},
+                                        {"intertechno", {Intertechno, "Intertechno", 1, false}},
+                                        {"fs20", {FS20, "FS20", 0, false}}};
   return *names;
 }
+
+// Empty when the address code has as many switches as the family's sockets.
+std::string code_length_error(const Family& family, const std::string& code) {
+  const size_t switches = FilterChars(code, "01").size();
+  const size_t room = kCodePositions - family.command_positions;
+  if (family.whole_code ? switches == room : switches <= room) return {};
+  return std::string(family.name) + " address codes have " + (family.whole_code ? "" : "at most ") +
+         std::to_string(room) + " switches, " + code + " has " + std::to_string(switches);
+}
+
+// Longest Morse text: some minutes at the fastest speed, and bounded memory.
+constexpr size_t kMaxMorseText = 1000;
 
 struct SocketArgs {
   std::string family;
@@ -81,6 +100,10 @@ int run_socket(const SocketArgs& args) {
   BB_SendCode(family.family, args.code, "pinwork", "pinwork socket " + args.code, on);
   // The library has no telegram for this family and said so in its log line.
   if (family.family == FS20) return kFailed;
+  if (stop_requested()) {
+    std::cerr << "pinwork socket: stopped before the telegram was sent in full\n";
+    return kFailed;
+  }
   std::cout << family.name << " socket " << args.code << " switched " << (on ? "on" : "off")
             << " through GPIO" << BB_GetPin() << '\n';
   return kOk;
@@ -139,12 +162,18 @@ void add_transmitter_commands(CLI::App& app, Command& command) {
       ->required()
       ->check(CLI::IsMember({"on", "off"}, CLI::ignore_case));
   add_pin(socket, socket_args->pin, "TX433N");
-  // A telegram takes about 0.6 s; a stop waits for its end, so the pin ends low.
+  socket->parse_complete_callback([socket_args] {
+    const auto family = families().find(Lower(socket_args->family));
+    if (family == families().end()) return;
+    const std::string error = code_length_error(family->second, socket_args->code);
+    if (!error.empty()) throw CLI::ValidationError("CODE", error);
+  });
+  // A telegram takes about 0.6 s; a stop ends it within a tenth of a second, pin low.
   on_run(socket, command, [socket_args] { return run_socket(*socket_args); });
 
   auto morse_args = std::make_shared<MorseArgs>();
   auto* morse = app.add_subcommand(
-      "morse", "Key TEXT as Morse code on the transmitter pin (Ctrl-C stops after a word)");
+      "morse", "Key TEXT as Morse code on the transmitter pin (Ctrl-C stops it)");
   morse->add_option("TEXT", morse_args->words, "Words to key")
       ->required()
       ->check(CLI::Validator([](const std::string& word)
@@ -153,6 +182,13 @@ void add_transmitter_commands(CLI::App& app, Command& command) {
   add_number(morse, "--speed", morse_args->speed,
              "Speed code: 1, 2, 3, 4 or 5 for 1, 5, 8, 10 or 20 words a minute (default 4)", 1, 5);
   add_pin(morse, morse_args->pin, "LED");
+  morse->parse_complete_callback([morse_args] {
+    size_t length = 0;
+    for (const auto& word : morse_args->words) length += word.size() + 1;
+    if (length > kMaxMorseText + 1)
+      throw CLI::ValidationError("TEXT",
+                                 "longer than " + std::to_string(kMaxMorseText) + " characters");
+  });
   on_run(morse, command, [morse_args] { return run_morse(*morse_args); });
 }
 

@@ -257,4 +257,12 @@ void on_register_store(volatile uint32_t* address, uint32_t value) {
   block->on_store(index, value);
 }
 
+void on_register_load(const volatile uint32_t* address) {
+  Board* board = current();
+  if (!board) return;
+  RegisterBlock* block = board->block_containing(address);
+  if (!block) return;
+  block->on_load(static_cast<uint32_t>(address - block->words()));
+}
+
 }  // namespace pinwork::sim

@@ -76,6 +76,8 @@ class RegisterBlock {
  public:
   virtual ~RegisterBlock() = default;
   virtual void on_store(uint32_t index, uint32_t value) = 0;
+  // Called before the library loads a word of the page.
+  virtual void on_load(uint32_t) {}
   // False makes mapping the page fail (a fault a test switched on).
   virtual bool mappable() const { return true; }
   volatile uint32_t* words() { return page_; }

@@ -5,7 +5,6 @@
 #include <pinwork/sim.hpp>
 #include <thread>
 
-#include "devices/encoder_slot.hpp"
 #include "platform/sim/gpio_block.hpp"
 
 namespace pinwork::sim {
@@ -15,19 +14,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A sampling thread that stopped must not hang a test forever.
-constexpr auto kSampleTimeout = std::chrono::seconds(5);
+constexpr auto kReadTimeout = std::chrono::seconds(5);
 
 GpioBlock* gpio_block() {
   Board* board = current();
   return board ? board->model<GpioBlock>("gpio") : nullptr;
 }
 
-// Returns once the encoder's thread has completed a sample that began after this call.
-void wait_until_sampled(int handle) {
-  if (handle < 1 || handle > 2) return;
-  const uint64_t target = devices::encoder_sample_count(handle) + 2;
-  const auto give_up = Clock::now() + kSampleTimeout;
-  while (devices::encoder_sample_count(handle) < target && Clock::now() < give_up)
+// Returns once the library has read the pin's level word twice since this call: the
+// second read began after the call, so the sample it belongs to saw the new levels.
+void wait_until_read(GpioBlock& gpio, unsigned pin) {
+  const uint64_t target = gpio.level_reads(pin) + 2;
+  const auto give_up = Clock::now() + kReadTimeout;
+  while (gpio.level_reads(pin) < target && Clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
@@ -51,7 +50,7 @@ void encoder_set_state(const EncoderPins& pins, int state) {
   if (GpioBlock* gpio = gpio_block()) drive_state(*gpio, pins, state);
 }
 
-void encoder_turn(const EncoderPins& pins, int steps, int64_t step_us, int handle) {
+void encoder_turn(const EncoderPins& pins, int steps, int64_t step_us, bool until_read) {
   GpioBlock* gpio = gpio_block();
   if (!gpio) return;
   const int direction = steps < 0 ? -1 : 1;
@@ -63,13 +62,13 @@ void encoder_turn(const EncoderPins& pins, int steps, int64_t step_us, int handl
   for (int done = 0; done != steps; done += direction) {
     drive_state(*gpio, pins, current_state(*gpio, pins) + direction);
     next_step += step;
-    wait_until_sampled(handle);
+    if (until_read) wait_until_read(*gpio, pins.a);
     std::this_thread::sleep_until(next_step);
     if (Clock::now() - next_step > step) next_step = Clock::now();
   }
 }
 
-void encoder_press(const EncoderPins& pins, int64_t ms, int handle) {
+void encoder_press(const EncoderPins& pins, int64_t ms, bool until_read) {
   GpioBlock* gpio = gpio_block();
   if (!gpio || pins.sw < 0) return;
   const auto sw = static_cast<unsigned>(pins.sw);
@@ -77,9 +76,7 @@ void encoder_press(const EncoderPins& pins, int64_t ms, int handle) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   // Let go: the pin's pull-up decides its level again.
   gpio->release_input(sw);
-  wait_until_sampled(handle);
+  if (until_read) wait_until_read(*gpio, sw);
 }
-
-uint64_t encoder_samples(int handle) { return devices::encoder_sample_count(handle); }
 
 }  // namespace pinwork::sim

@@ -2,6 +2,9 @@
 
 #include <time.h>
 
+#include <pinwork/pinwork.hpp>
+#include <string>
+
 #include "platform/sim/faults.hpp"
 
 namespace pinwork::sim {
@@ -68,18 +71,18 @@ void GpioBlock::refresh_outputs() {
 }
 
 void GpioBlock::set_pull(unsigned gpio, uint32_t pull) {
+  const uint64_t bit = uint64_t{1} << gpio;
   pulls_[gpio] = static_cast<uint8_t>(pull);
-  if (pull == kPullUp)
-    pulled_up_ |= uint64_t{1} << gpio;
-  else
-    pulled_up_ &= ~(uint64_t{1} << gpio);
+  pulled_up_ = pull == kPullUp ? pulled_up_ | bit : pulled_up_ & ~bit;
+  pulled_down_ = pull == kPullDown ? pulled_down_ | bit : pulled_down_ & ~bit;
 }
 
 void GpioBlock::settle() {
   const uint64_t undriven = ~outputs_ & ~driven_;
-  const uint64_t now =
+  uint64_t now =
       ((outputs_ & latch_) | (~outputs_ & driven_ & driven_level_) | (undriven & pulled_up_)) &
       kAllPins;
+  if (nets_.wired()) now = settle_nets(now);
   const uint64_t changed = now ^ levels_;
   levels_ = now;
   if (changed) {
@@ -98,6 +101,24 @@ void GpioBlock::settle() {
   put(GPLEV0 + 1, static_cast<uint32_t>(now >> 32));
   put(GPEDS0, static_cast<uint32_t>(events_));
   put(GPEDS0 + 1, static_cast<uint32_t>(events_ >> 32));
+}
+
+uint64_t GpioBlock::settle_nets(uint64_t own_levels) {
+  uint64_t conflicts;
+  const uint64_t wired_levels = nets_.levels(
+      {outputs_, latch_, ~outputs_ & driven_, driven_level_, pulled_up_, pulled_down_}, conflicts);
+  for (const uint64_t net : nets_.nets()) {
+    if (!(net & conflicts) || (net & conflicts_)) continue;
+    std::string high, low;
+    for (uint64_t left = net & conflicts; left; left &= left - 1) {
+      const auto gpio = static_cast<unsigned>(__builtin_ctzll(left));
+      const bool drives_high = (outputs_ >> gpio & 1 ? latch_ : driven_level_) >> gpio & 1;
+      (drives_high ? high : low) += " " + std::to_string(gpio);
+    }
+    LOG_Line(Log_ERROR, "pinwork: simulated wire conflict: high GPIO" + high + ", low GPIO" + low);
+  }
+  conflicts_ = conflicts;
+  return (own_levels & ~nets_.wired()) | wired_levels;
 }
 
 void GpioBlock::record(unsigned gpio, bool level, int64_t time_ns) {
@@ -223,6 +244,28 @@ uint32_t GpioBlock::pull(unsigned gpio) {
   return gpio < kPins ? pulls_[gpio] : kPullNone;
 }
 
+bool GpioBlock::connect(unsigned gpio_a, unsigned gpio_b) {
+  if (gpio_a >= kPins || gpio_b >= kPins || gpio_a == gpio_b) return false;
+  std::lock_guard lock(mutex_);
+  nets_.connect(gpio_a, gpio_b);
+  settle();
+  return true;
+}
+
+void GpioBlock::disconnect(unsigned gpio_a, unsigned gpio_b) {
+  if (gpio_a >= kPins || gpio_b >= kPins) return;
+  std::lock_guard lock(mutex_);
+  nets_.disconnect(gpio_a, gpio_b);
+  // Without a net left, settle() no longer looks at the fights.
+  if (!nets_.wired()) conflicts_ = 0;
+  settle();
+}
+
+uint64_t GpioBlock::wire_conflicts() {
+  std::lock_guard lock(mutex_);
+  return conflicts_;
+}
+
 void GpioBlock::add_listener(Listener listener) {
   std::lock_guard lock(mutex_);
   listeners_.push_back(std::move(listener));
@@ -239,6 +282,15 @@ void GpioBlock::clear_edges() {
   std::lock_guard lock(mutex_);
   ring_.clear();
   ring_next_ = 0;
+}
+
+void GpioBlock::on_load(uint32_t index) {
+  if (index == GPLEV0 || index == GPLEV0 + 1)
+    level_reads_[index - GPLEV0].fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t GpioBlock::level_reads(unsigned gpio) const {
+  return gpio < kPins ? level_reads_[gpio / 32].load(std::memory_order_relaxed) : 0;
 }
 
 }  // namespace pinwork::sim

@@ -1,16 +1,18 @@
 #pragma once
 
 // The simulated GPIO block: function select, output levels driven through GPSET/GPCLR,
-// inputs driven from outside (tests, device models) with pull resistors, edge detection
-// and GPEDS, and the edge recorder. Other models (the sysfs GPIO tree, encoders, SPI
-// chips) reach it as board.model<GpioBlock>("gpio").
+// inputs driven from outside (tests, device models) with pull resistors, wires between
+// pins, edge detection and GPEDS, and the edge recorder. Other models (the sysfs GPIO tree,
+// encoders, SPI chips) reach it as board.model<GpioBlock>("gpio").
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
 
 #include "platform/sim/board.hpp"
+#include "platform/sim/wire_nets.hpp"
 
 namespace pinwork::sim {
 
@@ -24,6 +26,8 @@ class GpioBlock : public RegisterBlock {
   explicit GpioBlock(bool bcm2711 = false);
 
   void on_store(uint32_t index, uint32_t value) override;
+  // Counts the library's loads of GPLEV0 and GPLEV1.
+  void on_load(uint32_t index) override;
   bool mappable() const override;
 
   // Drives a pin from outside (a test or a device model); an output pin ignores it.
@@ -38,6 +42,16 @@ class GpioBlock : public RegisterBlock {
   // Pull resistor set by the GPPUD/GPPUDCLK sequence or BCM2711's pull registers:
   // 0 none, 1 down, 2 up.
   uint32_t pull(unsigned gpio);
+
+  // How often the library has loaded the level word (GPLEV0 or GPLEV1) holding a pin.
+  uint64_t level_reads(unsigned gpio) const;
+
+  // Joins two pins with a wire (false for a pin off the chip or a pin joined to itself);
+  // taking away a wire that is not there does nothing.
+  bool connect(unsigned gpio_a, unsigned gpio_b);
+  void disconnect(unsigned gpio_a, unsigned gpio_b);
+  // The drivers that fight on a wired net, one bit each.
+  uint64_t wire_conflicts();
 
   // Called for every level change of every pin, on the thread that caused it, with
   // the block's lock held: a listener must not call back into the block.
@@ -62,6 +76,8 @@ class GpioBlock : public RegisterBlock {
   // Recomputes every pin's level from latch, outside drive and pull, records and
   // reports the changes, and updates GPLEV and GPEDS.
   void settle();
+  // The levels of the wired pins replace their own; a fight that starts is logged.
+  uint64_t settle_nets(uint64_t own_levels);
   void record(unsigned gpio, bool level, int64_t time_ns);
 
   const bool bcm2711_;
@@ -73,8 +89,12 @@ class GpioBlock : public RegisterBlock {
   uint64_t levels_ = 0;        // current pin levels (GPLEV)
   uint64_t events_ = 0;        // GPEDS; the page copy is rewritten after every store
   uint64_t pulled_up_ = 0;     // pins whose pull resistor is up
+  uint64_t pulled_down_ = 0;   // pins whose pull resistor is down
+  uint64_t conflicts_ = 0;     // drivers fighting on a wired net
+  WireNets nets_;
   uint32_t pudclk_[2] = {};
   uint8_t pulls_[kPins] = {};
+  std::atomic<uint64_t> level_reads_[2] = {};
   std::vector<Listener> listeners_;
   std::vector<Edge> ring_;
   size_t ring_next_ = 0;

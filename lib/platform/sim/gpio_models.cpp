@@ -90,6 +90,23 @@ void release_input(unsigned gpio) {
   if (GpioBlock* block = gpio_block()) block->release_input(gpio);
 }
 
+bool connect(unsigned gpio_a, unsigned gpio_b) {
+  GpioBlock* block = gpio_block();
+  return block && block->connect(gpio_a, gpio_b);
+}
+
+void disconnect(unsigned gpio_a, unsigned gpio_b) {
+  if (GpioBlock* block = gpio_block()) block->disconnect(gpio_a, gpio_b);
+}
+
+std::vector<unsigned> wire_conflicts() {
+  GpioBlock* block = gpio_block();
+  std::vector<unsigned> gpios;
+  for (uint64_t left = block ? block->wire_conflicts() : 0; left; left &= left - 1)
+    gpios.push_back(static_cast<unsigned>(__builtin_ctzll(left)));
+  return gpios;
+}
+
 bool pin_level(unsigned gpio) {
   GpioBlock* block = gpio_block();
   return block && block->level(gpio);
@@ -103,6 +120,11 @@ uint32_t pin_function(unsigned gpio) {
 uint32_t pin_pull(unsigned gpio) {
   GpioBlock* block = gpio_block();
   return block ? block->pull(gpio) : 0;
+}
+
+uint64_t level_reads(unsigned gpio) {
+  GpioBlock* block = gpio_block();
+  return block ? block->level_reads(gpio) : 0;
 }
 
 uint32_t register_word(Area area, uint32_t index) {
