@@ -35,6 +35,25 @@ void bind_sim(py::module_& parent) {
       [checked](unsigned gpio) { sim::release_input(checked("release_input", gpio)); },
       "Stops driving a GPIO from outside: its pull decides its level again.");
   m.def(
+      "connect",
+      [checked](unsigned a, unsigned b) {
+        return sim::connect(checked("connect", a), checked("connect", b));
+      },
+      "Joins two GPIOs with a wire, as a jumper between two header pins; False for a GPIO "
+      "joined to itself.");
+  m.def(
+      "disconnect",
+      [checked](unsigned a, unsigned b) {
+        sim::disconnect(checked("disconnect", a), checked("disconnect", b));
+      },
+      "Takes a wire away again.");
+  m.def("wire_conflicts", &sim::wire_conflicts,
+        "The GPIOs that drive a net at different levels now, ascending; empty without a fight.");
+  m.def(
+      "level_reads",
+      [checked](unsigned gpio) { return sim::level_reads(checked("level_reads", gpio)); },
+      "How often the library has read the level word holding a GPIO.");
+  m.def(
       "pin_level", [checked](unsigned gpio) { return sim::pin_level(checked("pin_level", gpio)); },
       "The level of a GPIO.");
   m.def(

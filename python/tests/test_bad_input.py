@@ -14,6 +14,7 @@ import pinwork.sim as sim
         (lambda: pinwork.gpio_reg_locate(0, 54), "gpio_reg_locate: invalid GPIO 54"),
         (lambda: pinwork.GPIO_Toggle_Test(200, 1), "GPIO_Toggle_Test: invalid GPIO 200"),
         (lambda: sim.set_input(54, True), "set_input: invalid GPIO 54"),
+        (lambda: sim.connect(17, 60), "connect: invalid GPIO 60"),
         (lambda: pinwork.wait_nanoseconds(1_000_000_000), "not below one second"),
         (lambda: pinwork.spi_dev_settings(9), "no device 9"),
     ],

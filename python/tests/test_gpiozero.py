@@ -44,20 +44,35 @@ def test_led_drives_the_pin(factory, board):
     assert [e.level for e in board.edges(17)] == [True, False]
 
 
-def test_button_follows_the_switch_and_fires_events(factory, board):
+def test_button_follows_a_wired_driver_and_fires_events(factory, board):
+    # GPIO 21, an output of the program itself, is wired to the button's pin 22.
+    driver = LED(21, initial_value=True)
+    assert board.connect(21, 22)
     pressed, released = [], []
     button = Button(22, pull_up=True)
     assert board.pin_pull(22) == 2 and not button.is_pressed
     button.when_pressed = lambda: pressed.append(board.pin_level(22))
     button.when_released = lambda: released.append(board.pin_level(22))
     for _ in range(3):
-        board.set_input(22, False)
+        driver.off()
         assert wait_until(lambda: button.is_pressed)
         pinwork.wait_milliseconds(5)
-        board.set_input(22, True)
+        driver.on()
         pinwork.wait_milliseconds(5)
     assert wait_until(lambda: len(released) == 3)
     assert pressed == [False] * 3 and released == [True] * 3
+    assert board.wire_conflicts() == []
+    board.disconnect(21, 22)
+
+
+def test_two_outputs_on_one_wire_are_reported_as_a_fight(factory, board):
+    first, second = LED(20), LED(21)
+    assert board.connect(20, 21)
+    first.on()
+    assert board.wire_conflicts() == [20, 21] and board.pin_level(20) is False
+    first.off()
+    assert board.wire_conflicts() == []
+    board.disconnect(20, 21)
 
 
 @pytest.mark.parametrize("sysfs_base", [0, 512])
