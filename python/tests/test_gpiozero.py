@@ -113,14 +113,14 @@ def test_pwmled_duty_shows_in_the_pin_levels(factory, board):
     led = PWMLED(23, frequency=200)
     led.value = 0.25
     assert wait_until(lambda: len(board.edges(23)) >= 41)
-    edges = board.edges(23)[-41:]
-    high = sum(
-        later.time_ns - earlier.time_ns
-        for earlier, later in zip(edges, edges[1:])
-        if earlier.level
+    edges = board.edges(23)
+    rises = [i for i in range(len(edges) - 2) if edges[i].level and not edges[i + 1].level]
+    # The median period's share of high time: one late thread wake-up does not move it.
+    shares = sorted(
+        (edges[i + 1].time_ns - edges[i].time_ns) / (edges[i + 2].time_ns - edges[i].time_ns)
+        for i in rises
     )
-    total = edges[-1].time_ns - edges[0].time_ns
-    assert 0.1 < high / total < 0.4
+    assert 0.15 < shares[len(shares) // 2] < 0.35
     assert led.value == pytest.approx(0.25, abs=0.001)
     led.close()
     assert board.pin_level(23) is False
