@@ -9,12 +9,14 @@ from conftest import wait_until
 GPIO = 22
 
 
-def pulse(board, gpio=GPIO, count=1):
+def pulse(board, record, count=1):
+    """Rising edges, each awaited by the service thread: like the kernel's edge file, it
+    reports one wake-up for edges that come while it is busy."""
     for _ in range(count):
-        board.set_input(gpio, True)
-        pinwork.wait_milliseconds(3)
-        board.set_input(gpio, False)
-        pinwork.wait_milliseconds(3)
+        woken = record.int_cnt_raw
+        board.set_input(GPIO, True)
+        assert wait_until(lambda: record.int_cnt_raw > woken)
+        board.set_input(GPIO, False)
 
 
 @pytest.fixture
@@ -34,7 +36,7 @@ def test_routine_gets_the_gpio_on_each_rising_edge_and_its_result_lands_in_rslt(
     board.set_input(GPIO, False)
     assert pinwork.gpio_set_int(record, GPIO, routine, True) == 0
     pinwork.gpio_int_enable(record)
-    pulse(board, count=3)
+    pulse(board, record, count=3)
     assert wait_until(lambda: len(seen) == 3)
     assert seen == [(GPIO, False)] * 3  # called on the library's service thread
     assert wait_until(lambda: record.rslt == 44)
@@ -54,7 +56,7 @@ def test_routine_that_raises_is_logged_with_its_traceback_and_the_thread_goes_on
 
     assert pinwork.gpio_set_int(record, GPIO, routine, True) == 0
     pinwork.gpio_int_enable(record)
-    pulse(board, count=2)
+    pulse(board, record, count=2)
     assert wait_until(lambda: len(calls) == 2)
     assert wait_until(lambda: record.rslt == 5)
     err = capfd.readouterr().err
@@ -66,14 +68,14 @@ def test_routine_that_raises_is_logged_with_its_traceback_and_the_thread_goes_on
 def test_routine_returning_no_integer_is_logged(board, record, capfd):
     assert pinwork.gpio_set_int(record, GPIO, lambda gpio: "text", True) == 0
     pinwork.gpio_int_enable(record)
-    pulse(board)
+    pulse(board, record)
     assert wait_until(lambda: "returned a value that is no integer" in capfd.readouterr().err)
 
 
 def test_disabled_record_only_counts(board, record):
     seen = []
     assert pinwork.gpio_set_int(record, GPIO, seen.append, True) == 0
-    pulse(board, count=2)
+    pulse(board, record, count=2)
     assert wait_until(lambda: record.int_cnt_raw >= 2)
     assert seen == []
 
@@ -89,7 +91,7 @@ def test_routine_may_release_its_own_record(board):
 
     assert pinwork.gpio_set_int(isr, GPIO, routine, True) == 0
     pinwork.gpio_int_enable(isr)
-    pulse(board)
+    pulse(board, isr)
     assert done.wait(2)
     assert wait_until(lambda: not pinwork.gpio_int_active(isr))
     del isr
@@ -103,7 +105,7 @@ def test_record_dropped_by_python_keeps_serving_until_released(board):
     pinwork.gpio_int_enable(isr)
     del isr
     gc.collect()
-    pulse(board)
+    board.set_input(GPIO, True)
     assert wait_until(lambda: seen == [GPIO])
     pinwork._shutdown()
     pinwork._shutdown()
@@ -115,5 +117,5 @@ def test_second_install_on_a_served_pin_fails_and_the_first_keeps_serving(board,
     pinwork.gpio_int_enable(record)
     assert pinwork.gpio_set_int(pinwork.isr_t(), GPIO, lambda g: 0, True) == -1
     assert pinwork.gpio_set_int(record, GPIO, lambda g: 0, True) == -1
-    pulse(board)
+    pulse(board, record)
     assert wait_until(lambda: first == [GPIO])

@@ -53,13 +53,12 @@ def test_button_follows_a_wired_driver_and_fires_events(factory, board):
     assert board.pin_pull(22) == 2 and not button.is_pressed
     button.when_pressed = lambda: pressed.append(board.pin_level(22))
     button.when_released = lambda: released.append(board.pin_level(22))
-    for _ in range(3):
+    for n in range(1, 4):
+        # Each edge is awaited: a handler reads the level when it runs, not at the edge.
         driver.off()
-        assert wait_until(lambda: button.is_pressed)
-        pinwork.wait_milliseconds(5)
+        assert wait_until(lambda: len(pressed) == n) and button.is_pressed
         driver.on()
-        pinwork.wait_milliseconds(5)
-    assert wait_until(lambda: len(released) == 3)
+        assert wait_until(lambda: len(released) == n) and not button.is_pressed
     assert pressed == [False] * 3 and released == [True] * 3
     assert board.wire_conflicts() == []
     board.disconnect(21, 22)
@@ -106,7 +105,7 @@ def test_bounce_time_drops_edges_that_come_too_soon(factory, board):
         board.set_input(24, level)
         pinwork.wait_milliseconds(3)
     pinwork.wait_milliseconds(50)
-    assert changes == [True]
+    assert len(changes) == 1
 
 
 def test_pwmled_duty_shows_in_the_pin_levels(factory, board):
@@ -139,12 +138,19 @@ def test_rotary_encoder_counts_steps_both_ways(factory, board):
     board.set_input(5, True)
     board.set_input(6, True)
     encoder = RotaryEncoder(5, 6, max_steps=0)
-    # One detent clockwise: A falls before B, both rise again.
+    pins = {5: factory.pin(5), 6: factory.pin(6)}
+
+    # One detent clockwise: A falls before B, both rise again. Each change is awaited by
+    # its pin's service thread, which reports edges that come while it is busy as one.
     def turn(sequence):
-        for a, b in sequence:
-            board.set_input(5, a)
-            board.set_input(6, b)
-            pinwork.wait_milliseconds(4)
+        for levels in sequence:
+            for gpio, level in zip((5, 6), levels):
+                if board.pin_level(gpio) is level:
+                    continue
+                woken = pins[gpio]._isr.int_cnt_raw
+                board.set_input(gpio, level)
+                assert wait_until(lambda: pins[gpio]._isr.int_cnt_raw > woken)
+                pinwork.wait_milliseconds(2)
 
     clockwise = [(False, True), (False, False), (True, False), (True, True)]
     turn(clockwise * 3)
