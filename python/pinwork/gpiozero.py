@@ -1,0 +1,256 @@
+"""A gpiozero pin factory on pinwork: GPIOZERO_PIN_FACTORY=pinwork.
+
+Pins are driven through the library's register access; edges come from its interrupt
+service (one service thread per watched pin), PWM from its software PWM threads or, on
+GPIO 18 and 19, the hardware channels.
+"""
+import threading
+import time
+
+from gpiozero.exc import (
+    PinFixedPull,
+    PinInvalidBounce,
+    PinInvalidEdges,
+    PinInvalidFunction,
+    PinInvalidPull,
+    PinInvalidState,
+    PinPWMFixedValue,
+    PinSetInput,
+    PinUnknownPi,
+)
+from gpiozero.pins.pi import PiFactory, PiPin
+
+import pinwork as _pw
+
+# Function-select codes as the GPFSEL fields hold them.
+_FUNCTIONS = {
+    "input": 0,
+    "output": 1,
+    "alt0": 4,
+    "alt1": 5,
+    "alt2": 6,
+    "alt3": 7,
+    "alt4": 3,
+    "alt5": 2,
+}
+_FUNCTION_NAMES = {code: name for name, code in _FUNCTIONS.items()}
+_PULLS = ("up", "down", "floating")
+_EDGES = ("both", "rising", "falling", "none")
+_HARDWARE_PWM_GPIOS = (18, 19)
+# Duty values 0 to _PWM_STEPS: the library's full period is range - 1.
+_PWM_STEPS = 1000
+
+
+def _board_revision():
+    """The revision code from the library's revision text (its hexadecimal field)."""
+    for field in reversed(_pw.rpi_rev().split(";")):
+        try:
+            if len(field) >= 4:
+                return int(field, 16)
+        except ValueError:
+            continue
+    raise PinUnknownPi("pinwork: the board's revision code is unknown")
+
+
+class PinworkFactory(PiFactory):
+    """Pins of the local board through pinwork."""
+
+    def __init__(self):
+        super().__init__()
+        self.pin_class = PinworkPin
+
+    def _get_revision(self):
+        return _board_revision()
+
+    def ticks(self):
+        return time.monotonic()
+
+    def ticks_diff(self, later, earlier):
+        return later - earlier
+
+
+class PinworkPin(PiPin):
+    """One GPIO through pinwork; PWM and edge watching are started on demand."""
+
+    def __init__(self, factory, number):
+        super().__init__(factory, number)
+        self._pull = "up" if factory.pi_info.pulled_up(repr(self)) else "floating"
+        self._pwm = None
+        self._frequency = None
+        self._duty = 0.0
+        self._edges = "both"
+        self._bounce = None
+        self._last_event = None
+        self._isr = None
+        self._lock = threading.RLock()
+        if self._pull == "up":
+            _pw.gpio_set_PULLUP(number, True)
+
+    def close(self):
+        self.frequency = None
+        self.when_changed = None
+        self.function = "input"
+        self.pull = "up" if self.factory.pi_info.pulled_up(repr(self)) else "floating"
+
+    def _get_function(self):
+        return _FUNCTION_NAMES[_pw.gpio_get_FSEL(self.number)]
+
+    def _set_function(self, value):
+        if value not in _FUNCTIONS:
+            raise PinInvalidFunction("invalid function %r for pin %r" % (value, self))
+        if value != "output":
+            self._stop_pwm()
+        if value == "input":
+            _pw.gpio_set_INPUT(self.number)
+            self.pull = self._pull
+        elif value == "output":
+            _pw.gpio_set_OUTPUT(self.number)
+        else:
+            _pw.gpio_set_ALT(self.number, _FUNCTIONS[value])
+
+    def _get_state(self):
+        if self._pwm is not None:
+            return self._duty
+        return _pw.gpio_read_pin(self.number)
+
+    def _set_state(self, value):
+        if self._pwm is not None:
+            if not 0.0 <= value <= 1.0:
+                raise PinInvalidState("invalid state %r for PWM pin %r" % (value, self))
+            self._duty = float(value)
+            _pw.pwm_Write(self._pwm, round(self._duty * _PWM_STEPS))
+            return
+        if self.function == "input":
+            raise PinSetInput("cannot set state of pin %r" % self)
+        _pw.gpio_write_pin(self.number, bool(value))
+
+    def _get_pull(self):
+        return self._pull
+
+    def _set_pull(self, value):
+        if self.function != "input":
+            raise PinFixedPull("cannot set pull on non-input pin %r" % self)
+        if value != "up" and self.factory.pi_info.pulled_up(repr(self)):
+            raise PinFixedPull("%r has a physical pull-up resistor" % self)
+        if value not in _PULLS:
+            raise PinInvalidPull("invalid pull %r for pin %r" % (value, self))
+        _pw.gpio_set_PULLUPORDOWN(self.number, value != "floating", value == "up")
+        self._pull = value
+
+    def _get_frequency(self):
+        return self._frequency
+
+    def _set_frequency(self, value):
+        if value is None:
+            self._stop_pwm()
+            return
+        if value <= 0:
+            raise PinPWMFixedValue("invalid frequency %r for pin %r" % (value, self))
+        with self._lock:
+            self._stop_pwm()
+            self._start_pwm(float(value))
+
+    def _start_pwm(self, frequency):
+        descriptor = _pw.GPIO_struct_t()
+        hardware = self.number in _HARDWARE_PWM_GPIOS
+        mode = _pw.PWMHW if hardware else _pw.PWMSW
+        _pw.GPIO_SetStruct(descriptor, mode, 0, self.number, "gpiozero %r" % self, 0)
+        # A hardware channel counts range clock ticks per period.
+        clock = frequency * (_PWM_STEPS + 1) if hardware else frequency
+        _pw.pwm_SetStruct(descriptor, 0, clock, _PWM_STEPS + 1, 0)
+        if not _pw.GPIO_Setup(descriptor):
+            raise PinPWMFixedValue("pinwork could not start PWM on %r" % self)
+        self._pwm = descriptor
+        self._frequency = frequency
+        self._duty = 0.0
+
+    def _stop_pwm(self):
+        with self._lock:
+            if self._pwm is None:
+                return
+            descriptor, self._pwm = self._pwm, None
+            self._frequency = None
+            if descriptor.Port_Dir == _pw.PWMHW:
+                _pw.pwm_Write(descriptor, 0)
+                _pw.gpio_set_OUTPUT(self.number)
+            else:
+                _pw.pwm_Stop(descriptor)
+            _pw.gpio_write_pin(self.number, False)
+
+    def _get_bounce(self):
+        return self._bounce
+
+    def _set_bounce(self, value):
+        if value is not None and value < 0:
+            raise PinInvalidBounce("bounce must be 0 or greater")
+        self._bounce = None if not value else float(value)
+
+    def _get_edges(self):
+        return self._edges
+
+    def _set_edges(self, value):
+        if value not in _EDGES:
+            raise PinInvalidEdges("invalid edge specification %r for pin %r" % (value, self))
+        with self._lock:
+            watching = self._isr is not None
+            if watching:
+                self._disable_event_detect()
+            self._edges = value
+            if watching:
+                self._enable_event_detect()
+
+    def _enable_event_detect(self):
+        with self._lock:
+            if self._edges == "none" or self._isr is not None:
+                return
+            isr = _pw.isr_t()
+            rising = self._edges != "falling"
+            if _pw.gpio_set_int(isr, self.number, self._edge_came, rising) != 0:
+                raise PinInvalidEdges("pinwork could not watch the edges of %r" % self)
+            if self._edges == "both":
+                _watch_both_edges(self.number)
+            self._isr = isr
+            self._last_event = None
+            _pw.gpio_int_enable(isr)
+
+    def _disable_event_detect(self):
+        with self._lock:
+            isr, self._isr = self._isr, None
+        if isr is not None:
+            _pw.gpio_int_release(isr)
+
+    def _edge_came(self, gpio):
+        ticks = self.factory.ticks()
+        if self._bounce is not None and self._last_event is not None:
+            if ticks - self._last_event < self._bounce:
+                return 0
+        self._last_event = ticks
+        self._call_when_changed(ticks, _pw.gpio_read_pin(gpio))
+        return 0
+
+
+def _watch_both_edges(gpio):
+    """The library installs one edge; the kernel's edge file also takes both."""
+    base = _sysfs_gpio_base(gpio)
+    _pw.gpio_sysfs_write("/sys/class/gpio/gpio%d/edge" % (gpio + base), "both")
+
+
+def _sysfs_gpio_base(gpio):
+    """The first sysfs number of the SoC's gpiochip, as the library found it."""
+    if _pw.sim.active():
+        # The simulated tree is behind the library: its export of the pin names the number.
+        for write in reversed(_pw.sim.sysfs_gpio_writes()):
+            path, _, data = write.partition(" ")
+            if path.endswith("/export"):
+                return int(data) - gpio
+        return 0
+    import glob
+
+    for chip in glob.glob("/sys/class/gpio/gpiochip*"):
+        try:
+            with open(chip + "/label") as label, open(chip + "/base") as base:
+                if label.read().strip().startswith("pinctrl-bcm"):
+                    return int(base.read())
+        except (OSError, ValueError):
+            continue
+    return 0

@@ -1,0 +1,179 @@
+#include <pybind11/stl.h>
+
+#include "bindings.hpp"
+
+namespace pinwork::python {
+namespace {
+
+void bind_records(py::module_& m) {
+  py::enum_<t_port_dir>(m, "t_port_dir",
+                        "Pin mode; the ordinals 0 to 7 are the function-select codes.")
+      .value("INPUT", INPUT)
+      .value("OUTPUT", OUTPUT)
+      .value("ALT5", ALT5)
+      .value("ALT4", ALT4)
+      .value("ALT0", ALT0)
+      .value("ALT1", ALT1)
+      .value("ALT2", ALT2)
+      .value("ALT3", ALT3)
+      .value("PWMHW", PWMHW)
+      .value("PWMSW", PWMSW)
+      .value("control", control)
+      .export_values();
+  py::enum_<t_port_flags>(m, "t_port_flags",
+                          "Pin flags: bit numbers of a flag set, (1 << PullUP) | ...")
+      .value("Simulation", Simulation)
+      .value("PullUP", PullUP)
+      .value("PullDOWN", PullDOWN)
+      .value("RisingEDGE", RisingEDGE)
+      .value("FallingEDGE", FallingEDGE)
+      .value("ReversePOLARITY", ReversePOLARITY)
+      .export_values();
+
+  py::class_<PWM_struct_t>(m, "PWM_struct_t", "PWM settings of a pin descriptor.")
+      .def(py::init<>())
+      .def_readwrite("pwm_mode", &PWM_struct_t::pwm_mode)
+      .def_readwrite("pwm_dutycycle_us", &PWM_struct_t::pwm_dutycycle_us)
+      .def_readwrite("pwm_period_us", &PWM_struct_t::pwm_period_us)
+      .def_readwrite("pwm_dutyrange", &PWM_struct_t::pwm_dutyrange)
+      .def_readwrite("value", &PWM_struct_t::value)
+      .def_readwrite("pwm_freq", &PWM_struct_t::pwm_freq);
+
+  py::class_<GPIO_struct_t>(m, "GPIO_struct_t",
+                            "Pin descriptor: filled by GPIO_SetStruct, programmed by "
+                            "GPIO_Setup, switched by GPIO_Switch.")
+      .def(py::init<>())
+      .def_readwrite("description", &GPIO_struct_t::description)
+      .def_readwrite("gpio", &GPIO_struct_t::gpio)
+      .def_readwrite("HWPin", &GPIO_struct_t::HWPin)
+      .def_readwrite("idxofs_1Bit", &GPIO_struct_t::idxofs_1Bit)
+      .def_readwrite("idxofs_3Bit", &GPIO_struct_t::idxofs_3Bit)
+      .def_readwrite("nr", &GPIO_struct_t::nr)
+      .def_readwrite("regget", &GPIO_struct_t::regget)
+      .def_readwrite("regset", &GPIO_struct_t::regset)
+      .def_readwrite("regclr", &GPIO_struct_t::regclr)
+      .def_readwrite("mask_3Bit", &GPIO_struct_t::mask_3Bit)
+      .def_readwrite("mask_1Bit", &GPIO_struct_t::mask_1Bit)
+      .def_readwrite("rev_polarity", &GPIO_struct_t::rev_polarity)
+      .def_readwrite("initok", &GPIO_struct_t::initok)
+      .def_readwrite("pwm_stop", &GPIO_struct_t::pwm_stop)
+      .def_readwrite("State", &GPIO_struct_t::State)
+      .def_readwrite("Port_Dir", &GPIO_struct_t::Port_Dir)
+      .def_readwrite("PWM", &GPIO_struct_t::PWM)
+      .def_readwrite("portflags", &GPIO_struct_t::portflags);
+}
+
+void bind_registers(py::module_& m) {
+  m.def("rpi_mmap_init", &rpi_mmap_init,
+        "Maps the three register pages: 0 success, -1 not mapped, -2 a mapping failed.");
+  m.def("rpi_mmap_close", &rpi_mmap_close, "Unmaps the register pages and closes /dev/mem.");
+  m.def("valid_gpio_regidx", &valid_gpio_regidx,
+        "True when the GPIO area is mapped and idx is at most 41.");
+  m.def("valid_pwm_regidx", &valid_pwm_regidx,
+        "True when the PWM area is mapped and idx is at most 9.");
+  m.def("valid_clk_regidx", &valid_clk_regidx,
+        "True when the clock area is mapped and idx is at most 41.");
+  m.def("gpio_reg_read", &gpio_reg_read, "The GPIO word idx, 0 when refused.");
+  m.def("gpio_reg_write", &gpio_reg_write, py::arg("idx"), py::arg("value"),
+        py::arg("and_mask") = false, py::arg("modify") = false,
+        "Stores value, or value AND / OR the current word when modify is true.");
+  m.def("pwm_reg_read", &pwm_reg_read, "The PWM word idx, 0 when refused.");
+  m.def("pwm_reg_write", &pwm_reg_write, "Stores value into the PWM word idx; always 0.");
+  m.def("clk_reg_read", &clk_reg_read, "The clock-manager word idx, 0 when refused.");
+  m.def("clk_reg_write", &clk_reg_write, "Stores value into the clock-manager word idx; always 0.");
+  m.def(
+      "gpio_reg_locate",
+      [](uint32_t family, int32_t gpio) {
+        uint32_t offset = 0, mask = 0;
+        gpio_reg_locate(family, checked_gpio("gpio_reg_locate", gpio), offset, mask);
+        return py::make_tuple(offset, mask);
+      },
+      "(offset, mask) of gpio in a register family: 0 the 3-bit layout, other the 1-bit one.");
+  m.def(
+      "gpio_reg_index",
+      [](uint32_t first_index, int32_t gpio) {
+        uint32_t index = 0, mask = 0;
+        gpio_reg_index(first_index, checked_gpio("gpio_reg_index", gpio), index, mask);
+        return py::make_tuple(index, mask);
+      },
+      "(index, mask) of gpio in the family starting at first_index.");
+  m.def("gpio_fsel_mask", &gpio_fsel_mask,
+        "The function-select field of gpio holding code; code 0 gives the full field.");
+}
+
+void bind_tables(py::module_& m) {
+  m.def("hdrpin_to_gpio_rev", &hdrpin_to_gpio_rev,
+        "GPIO behind a header pin of a connector revision; -100 when out of range.");
+  m.def("hdrpin_to_gpio", &hdrpin_to_gpio, "GPIO behind a header pin of this board.");
+  m.def("gpio_to_hdrpin_rev", &gpio_to_hdrpin_rev,
+        "The lowest header pin carrying gpio; -99 when none.");
+  m.def("gpio_to_hdrpin", &gpio_to_hdrpin, "The lowest header pin of this board carrying gpio.");
+  m.def("gpio_alt_name", &gpio_alt_name, py::arg("gpio"), py::arg("alt"),
+        py::arg("default_text") = "", "Name of alternate function alt of gpio.");
+  m.def("gpio_fsel_to_alt", &gpio_fsel_to_alt, "ALT number of a function-select code.");
+  m.def("gpio_mode_text", &gpio_mode_text, py::arg("gpio"), py::arg("code"),
+        py::arg("with_name") = false, "\"IN \", \"OUT\" or \"An \" for a function-select code.");
+}
+
+// The pin calls refuse numbers outside 0 to 53 with ValueError instead of a log line.
+template <typename... Args>
+void def_pin(py::module_& m, const char* name, void (*call)(int32_t, Args...), const char* doc) {
+  m.def(
+      name, [name, call](int32_t gpio, Args... args) { call(checked_gpio(name, gpio), args...); },
+      doc);
+}
+
+void bind_pins(py::module_& m) {
+  m.def(
+      "gpio_get_FSEL",
+      [](int32_t gpio) { return gpio_get_FSEL(checked_gpio("gpio_get_FSEL", gpio)); },
+      "The pin's current function-select code.");
+  def_pin(m, "gpio_set_INPUT", &gpio_set_INPUT, "Makes the pin an input.");
+  def_pin(m, "gpio_set_OUTPUT", &gpio_set_OUTPUT, "Makes the pin an output.");
+  def_pin(m, "gpio_set_ALT", &gpio_set_ALT, "Sets a function-select code (code 0 selects ALT3).");
+  def_pin(m, "gpio_set_PINMODE", &gpio_set_PINMODE,
+          "Sets a pin mode: INPUT, OUTPUT, ALT5 to ALT3, or PWMHW on a pin that has PWM.");
+  def_pin(m, "gpio_write_pin", &gpio_write_pin, "Drives the pin through GPSET or GPCLR.");
+  m.def(
+      "gpio_read_pin",
+      [](int32_t gpio) { return gpio_read_pin(checked_gpio("gpio_read_pin", gpio)); },
+      "The pin's level from GPLEV.");
+  m.def(
+      "gpio_set_regbit",
+      [](uint32_t first_index, int32_t gpio, bool set, bool modify) {
+        gpio_set_regbit(first_index, checked_gpio("gpio_set_regbit", gpio), set, modify);
+      },
+      "Stores the pin's bit (or its complement) into the family word at first_index.");
+  def_pin(m, "gpio_set_PULLUPORDOWN", &gpio_set_PULLUPORDOWN,
+          "Programs the pull resistor: off (enable false), up or down.");
+  def_pin(m, "gpio_set_PULLUP", &gpio_set_PULLUP, "Switches the pull-up on or the pull off.");
+  def_pin(m, "gpio_set_PULLDOWN", &gpio_set_PULLDOWN, "Switches the pull-down on or the pull off.");
+  def_pin(m, "gpio_set_edge_rising", &gpio_set_edge_rising,
+          "Enables or disables rising-edge detection.");
+  def_pin(m, "gpio_set_edge_falling", &gpio_set_edge_falling,
+          "Enables or disables falling-edge detection.");
+  m.def("hdrpin_write", &hdrpin_write, "Drives the GPIO behind a header pin.");
+  m.def("hdrpin_read", &hdrpin_read, "Level of the GPIO behind a header pin.");
+  m.def("LED_Status", &LED_Status, "Drives the board's status LED.");
+}
+
+void bind_descriptor(py::module_& m) {
+  m.def("GPIO_SetStruct", &GPIO_SetStruct, py::arg("gpio_struct"), py::arg("mode"), py::arg("nr"),
+        py::arg("gpio"), py::arg("description") = "", py::arg("flags") = 0,
+        "Fills a descriptor (no hardware access); initok tells whether gpio is 0 to 53.");
+  m.def("GPIO_DefaultStruct", &GPIO_DefaultStruct, "Fills an unusable, simulated descriptor.");
+  m.def("GPIO_Switch", &GPIO_Switch,
+        "Switches the pin on or off (reverse polarity applied) when the state changes.");
+}
+
+}  // namespace
+
+void bind_gpio(py::module_& m) {
+  bind_records(m);
+  bind_registers(m);
+  bind_tables(m);
+  bind_pins(m);
+  bind_descriptor(m);
+}
+
+}  // namespace pinwork::python

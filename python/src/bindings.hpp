@@ -1,0 +1,42 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <pinwork/pinwork.hpp>
+#include <string>
+
+namespace pinwork::python {
+
+namespace py = pybind11;
+
+// Calls that wait for a thread, a timer or a device run without the interpreter lock, so
+// the library's threads can call back into Python meanwhile.
+using nogil = py::call_guard<py::gil_scoped_release>;
+
+// Raises ValueError with the library's own refusal text for a number outside 0 to 53,
+// where the library would only log and ignore the call.
+int32_t checked_gpio(const char* op, int32_t gpio);
+
+// The record behind an argument that is taken as a Python object (to keep it alive while
+// a library thread uses it); anything else is a TypeError, as for typed arguments.
+template <typename Record>
+Record& record_argument(const py::object& argument, const char* op) {
+  if (!py::isinstance<Record>(argument))
+    throw py::type_error(std::string(op) + ": expected " +
+                         py::str(py::type::of<Record>().attr("__name__")).cast<std::string>() +
+                         ", got " +
+                         py::str(py::type::of(argument).attr("__name__")).cast<std::string>());
+  return argument.cast<Record&>();
+}
+
+void bind_gpio(py::module_& m);
+void bind_pwm(py::module_& m);
+void bind_interrupt(py::module_& m);
+void bind_log_board(py::module_& m);
+void bind_format_time(py::module_& m);
+void bind_bus(py::module_& m);
+void bind_devices(py::module_& m);
+void bind_sim(py::module_& m);
+
+}  // namespace pinwork::python

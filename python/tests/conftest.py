@@ -1,0 +1,44 @@
+import os
+import subprocess
+import sys
+
+import pytest
+
+import pinwork
+import pinwork.sim as sim
+
+
+@pytest.fixture
+def board():
+    """The simulated Pi 2, inputs released and edge records cleared before and after."""
+    assert sim.active(), "run with PINWORK_SIM=pi2b"
+    sim.clear_edges()
+    yield sim
+    pinwork._shutdown()
+    sim.set_sysfs_gpio_base(0)  # the Pi 2's kernel of its time
+    for gpio in range(28):
+        sim.release_input(gpio)
+    sim.clear_edges()
+
+
+def run_python(code, **env):
+    """Runs code in a fresh interpreter with this one's environment plus env."""
+    return subprocess.run(
+        [sys.executable, "-c", code],
+        env={**os.environ, **env},
+        capture_output=True,
+        text=True,
+        timeout=60,
+    )
+
+
+def wait_until(predicate, seconds=2.0):
+    """Polls predicate until true or the time is over; answers its last value."""
+    import time
+
+    deadline = time.monotonic() + seconds
+    while not predicate():
+        if time.monotonic() > deadline:
+            return predicate()
+        time.sleep(0.002)
+    return True

@@ -1,0 +1,189 @@
+import pytest
+from gpiozero import LED, PWMLED, Button, Device, RotaryEncoder
+
+import pinwork
+from conftest import run_python, wait_until
+from pinwork.gpiozero import PinworkFactory
+
+
+@pytest.fixture
+def factory(board):
+    Device.pin_factory = PinworkFactory()
+    yield Device.pin_factory
+    Device.pin_factory.close()
+    Device.pin_factory = None
+
+
+def test_factory_is_found_by_name_through_its_entry_point():
+    result = run_python(
+        "from gpiozero import Device, LED\n"
+        "import pinwork.sim as sim\n"
+        "led = LED(17); led.on()\n"
+        "print(type(Device.pin_factory).__name__, sim.pin_level(17), Device.pin_factory.pi_info.revision)\n",
+        GPIOZERO_PIN_FACTORY="pinwork",
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["PinworkFactory", "True", "a01041"]
+
+
+def test_board_info_comes_from_the_library_revision(factory):
+    info = factory.pi_info
+    assert (info.model, info.soc, info.memory) == ("2B", "BCM2836", 1024)
+    assert factory.pin("BOARD11").number == 17
+
+
+def test_led_drives_the_pin(factory, board):
+    led = LED(17)
+    assert board.pin_function(17) == 1
+    led.on()
+    assert board.pin_level(17) is True and led.is_lit
+    led.off()
+    assert board.pin_level(17) is False
+    led.close()
+    assert board.pin_function(17) == 0
+    assert [e.level for e in board.edges(17)] == [True, False]
+
+
+def test_button_follows_a_wired_driver_and_fires_events(factory, board):
+    # GPIO 21, an output of the program itself, is wired to the button's pin 22.
+    driver = LED(21, initial_value=True)
+    assert board.connect(21, 22)
+    pressed, released = [], []
+    button = Button(22, pull_up=True)
+    assert board.pin_pull(22) == 2 and not button.is_pressed
+    button.when_pressed = lambda: pressed.append(board.pin_level(22))
+    button.when_released = lambda: released.append(board.pin_level(22))
+    for n in range(1, 4):
+        # Each edge is awaited: a handler reads the level when it runs, not at the edge.
+        driver.off()
+        assert wait_until(lambda: len(pressed) == n) and button.is_pressed
+        driver.on()
+        assert wait_until(lambda: len(released) == n) and not button.is_pressed
+    assert pressed == [False] * 3 and released == [True] * 3
+    assert board.wire_conflicts() == []
+    board.disconnect(21, 22)
+
+
+def test_two_outputs_on_one_wire_are_reported_as_a_fight(factory, board):
+    first, second = LED(20), LED(21)
+    assert board.connect(20, 21)
+    first.on()
+    assert board.wire_conflicts() == [20, 21] and board.pin_level(20) is False
+    first.off()
+    assert board.wire_conflicts() == []
+    board.disconnect(20, 21)
+
+
+@pytest.mark.parametrize("sysfs_base", [0, 512])
+def test_both_edges_reach_when_changed_whatever_the_sysfs_numbering(factory, board, sysfs_base):
+    board.set_sysfs_gpio_base(sysfs_base)
+    changes = []
+
+    def changed(ticks, state):
+        changes.append(state)
+
+    pin = factory.pin(25)
+    pin.function = "input"
+    pin.when_changed = changed
+    for level in (True, False, True, False):
+        board.set_input(25, level)
+        assert wait_until(lambda: len(changes) and changes[-1] is level)
+    assert changes == [True, False, True, False]
+    pin.when_changed = None
+
+
+def test_bounce_time_drops_edges_that_come_too_soon(factory, board):
+    changes = []
+    pin = factory.pin(24)
+    pin.function = "input"
+    pin.bounce = 0.5
+    def changed(ticks, state):
+        changes.append(state)
+
+    pin.when_changed = changed  # the pin keeps only a weak reference
+    for level in (True, False, True, False):
+        board.set_input(24, level)
+        pinwork.wait_milliseconds(3)
+    pinwork.wait_milliseconds(50)
+    assert len(changes) == 1
+
+
+def test_pwmled_duty_shows_in_the_pin_levels(factory, board):
+    led = PWMLED(23, frequency=200)
+    led.value = 0.25
+    assert wait_until(lambda: len(board.edges(23)) >= 41)
+    edges = board.edges(23)
+    rises = [i for i in range(len(edges) - 2) if edges[i].level and not edges[i + 1].level]
+    # The median period's share of high time: one late thread wake-up does not move it.
+    shares = sorted(
+        (edges[i + 1].time_ns - edges[i].time_ns) / (edges[i + 2].time_ns - edges[i].time_ns)
+        for i in rises
+    )
+    assert 0.15 < shares[len(shares) // 2] < 0.35
+    assert led.value == pytest.approx(0.25, abs=0.001)
+    led.close()
+    assert board.pin_level(23) is False
+
+
+def test_pwmled_on_gpio18_uses_the_hardware_channel(factory, board):
+    led = PWMLED(18, frequency=1000)
+    led.value = 0.5
+    assert board.pin_function(18) == 2  # ALT5: PWM0
+    assert (pinwork.pwm_reg_read(4), pinwork.pwm_reg_read(5)) == (1001, 500)  # range, data
+    led.close()
+    assert board.pin_function(18) == 0
+
+
+def test_rotary_encoder_counts_steps_both_ways(factory, board):
+    board.set_input(5, True)
+    board.set_input(6, True)
+    encoder = RotaryEncoder(5, 6, max_steps=0)
+    pins = {5: factory.pin(5), 6: factory.pin(6)}
+
+    # One detent clockwise: A falls before B, both rise again. Each change is awaited by
+    # its pin's service thread, which reports edges that come while it is busy as one.
+    def turn(sequence):
+        for levels in sequence:
+            for gpio, level in zip((5, 6), levels):
+                if board.pin_level(gpio) is level:
+                    continue
+                woken = pins[gpio]._isr.int_cnt_raw
+                board.set_input(gpio, level)
+                assert wait_until(lambda: pins[gpio]._isr.int_cnt_raw > woken)
+                pinwork.wait_milliseconds(2)
+
+    clockwise = [(False, True), (False, False), (True, False), (True, True)]
+    turn(clockwise * 3)
+    assert wait_until(lambda: encoder.steps == 3)
+    turn(list(reversed(clockwise))[1:] + [(True, True)])
+    assert wait_until(lambda: encoder.steps == 2)
+    encoder.close()
+
+
+def test_pull_on_a_pin_with_a_fixed_pull_up_is_refused(factory):
+    from gpiozero.exc import PinFixedPull
+
+    pin = factory.pin(2)
+    pin.function = "input"
+    with pytest.raises(PinFixedPull):
+        pin.pull = "down"
+
+
+def test_close_twice_and_use_after_close_are_clean(factory, board):
+    from gpiozero.exc import DeviceClosed
+
+    button = Button(22)
+    button.when_pressed = lambda: None
+    led = PWMLED(23)
+    led.value = 0.5
+    factory.close()
+    factory.close()
+    # The button's interrupt is released: the pin takes a new one.
+    isr = pinwork.isr_t()
+    assert pinwork.gpio_set_int(isr, 22, None, True) == 0
+    pinwork.gpio_int_release(isr)
+    assert board.pin_function(23) == 0 and board.pin_level(23) is False
+    led.close()
+    led.close()
+    with pytest.raises(DeviceClosed):
+        led.value = 1
