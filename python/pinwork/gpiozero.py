@@ -41,15 +41,60 @@ _HARDWARE_PWM_GPIOS = (18, 19)
 _PWM_STEPS = 1000
 
 
-def _board_revision():
-    """The revision code from the library's revision text (its hexadecimal field)."""
+# A board whose kernel shows no revision code (Revision 0000, as on an emulated Pi 2) is
+# named by its device tree alone: a new-style code is composed from the model and the
+# processor the library found. Model names by the longest match first; memory is the
+# library's when known, else the smallest the model was made with.
+_MODEL_TYPES = (
+    ("Compute Module 4", 0x14, 1024),
+    ("Compute Module 3 Plus", 0x10, 1024),
+    ("Compute Module 3", 0x0A, 1024),
+    ("Compute Module", 0x06, 512),
+    ("Pi 400", 0x13, 4096),
+    ("Pi 4 Model B", 0x11, 1024),
+    ("Pi 3 Model B Plus", 0x0D, 1024),
+    ("Pi 3 Model A Plus", 0x0E, 512),
+    ("Pi 3 Model B", 0x08, 1024),
+    ("Pi 2 Model B", 0x04, 1024),
+    ("Zero 2 W", 0x12, 512),
+    ("Zero W", 0x0C, 512),
+    ("Zero", 0x09, 512),
+    ("Model B Plus", 0x03, 512),
+    ("Model A Plus", 0x02, 256),
+    ("Model B", 0x01, 256),
+    ("Model A", 0x00, 256),
+)
+_PROCESSORS = {"BCM2835": 0, "BCM2836": 1, "BCM2837": 2, "BCM2711": 3}
+_MEMORY_CODES = {256: 0, 512: 1, 1024: 2, 2048: 3, 4096: 4, 8192: 5}
+
+
+def _revision_from_code():
+    """The revision code from the library's revision text (its hexadecimal field), 0 if none."""
     for field in reversed(_pw.rpi_rev().split(";")):
         try:
             if len(field) >= 4:
                 return int(field, 16)
         except ValueError:
             continue
-    raise PinUnknownPi("pinwork: the board's revision code is unknown")
+    return 0
+
+
+def _revision_from_model():
+    """A new-style revision code composed from the board's model and processor, or None."""
+    model = _pw.rpi_model()
+    processor = _PROCESSORS.get(_pw.rpi_soc())
+    for name, board_type, smallest_mb in _MODEL_TYPES:
+        if name in model and processor is not None:
+            memory = _MEMORY_CODES.get(_pw.rpi_memory_mb() or smallest_mb, 0)
+            return 0x800000 | memory << 20 | processor << 12 | board_type << 4
+    return None
+
+
+def _board_revision():
+    revision = _revision_from_code() or _revision_from_model()
+    if not revision:
+        raise PinUnknownPi("pinwork: the board's revision code is unknown")
+    return revision
 
 
 class PinworkFactory(PiFactory):

@@ -32,6 +32,40 @@ def test_board_info_comes_from_the_library_revision(factory):
     assert factory.pin("BOARD11").number == 17
 
 
+# A kernel that shows Revision 0000 (an emulated Pi 2) leaves the model and processor
+# from the device tree: the factory composes the board's revision code from them.
+@pytest.mark.parametrize(
+    "model, soc, memory_mb, expected",
+    [
+        ("Raspberry Pi 2 Model B", "BCM2836", 0, ("2B", "BCM2836", 1024)),
+        ("Raspberry Pi 3 Model B Plus Rev 1.3", "BCM2837", 1024, ("3B+", "BCM2837", 1024)),
+        ("Raspberry Pi 4 Model B Rev 1.4", "BCM2711", 4096, ("4B", "BCM2711", 4096)),
+        ("Raspberry Pi Zero W Rev 1.1", "BCM2835", 0, ("Zero W", "BCM2835", 512)),
+    ],
+)
+def test_board_without_a_revision_code_is_named_by_its_model(monkeypatch, model, soc,
+                                                             memory_mb, expected):
+    import pinwork.gpiozero as factory_module
+    from gpiozero.pins.data import PiBoardInfo
+
+    monkeypatch.setattr(factory_module._pw, "rpi_rev", lambda: "rev?;0MB;;0000;40")
+    monkeypatch.setattr(factory_module._pw, "rpi_model", lambda: model)
+    monkeypatch.setattr(factory_module._pw, "rpi_soc", lambda: soc)
+    monkeypatch.setattr(factory_module._pw, "rpi_memory_mb", lambda: memory_mb)
+    info = PiBoardInfo.from_revision(factory_module._board_revision())
+    assert (info.model, info.soc, info.memory) == expected
+
+
+def test_board_nothing_names_is_refused(monkeypatch):
+    import pinwork.gpiozero as factory_module
+    from gpiozero.exc import PinUnknownPi
+
+    monkeypatch.setattr(factory_module._pw, "rpi_rev", lambda: "")
+    monkeypatch.setattr(factory_module._pw, "rpi_model", lambda: "")
+    with pytest.raises(PinUnknownPi):
+        factory_module._board_revision()
+
+
 def test_led_drives_the_pin(factory, board):
     led = LED(17)
     assert board.pin_function(17) == 1
