@@ -4,15 +4,16 @@
     PINWORK_SIM=pi2b PYTHONPATH=build/python python3 bench/python_switch.py [--seconds S]
 
 Rates: `pin.state = 1/0` through the pinwork pin factory and through gpiozero's
-MockFactory, `pinwork.gpio_write_pin`, and a bare C call (math.fabs) as the floor of any
-call from Python. Latency: from the simulated board's recorded edge to the start of the
-when_changed handler (both on CLOCK_MONOTONIC).
+MockFactory, `pinwork.gpio_write_pin`, and a bare call of a C function with the same two
+arguments (math.copysign) as the floor of any call from Python. Latency: from the simulated
+board's recorded edge to the start of the when_changed handler (both on CLOCK_MONOTONIC).
 """
 import argparse
 import math
 import statistics
 import threading
 import time
+import timeit
 
 from gpiozero.pins.mock import MockFactory
 
@@ -23,24 +24,20 @@ from pinwork.gpiozero import PinworkFactory
 GPIO_OUT, GPIO_IN = 17, 22
 
 
-def rate(switch, seconds):
-    """Calls switch(level) alternately with 1 and 0 for about seconds; calls per second."""
-    calls, start = 0, time.perf_counter()
-    while True:
-        for _ in range(1000):
-            switch(1)
-            switch(0)
-        calls += 2000
-        elapsed = time.perf_counter() - start
-        if elapsed >= seconds:
-            return calls / elapsed
-
-
-def pin_setter(pin):
-    def switch(level):
-        pin.state = level
-
-    return switch
+def rates(rows, seconds, round_seconds=0.05):
+    """Switches per second of each row's statement (which switches twice): the rows take
+    turns in short rounds for about seconds each, and each gets its median round, so a
+    change of load on the machine falls on all of them."""
+    timers = []
+    for name, statement, namespace in rows:
+        timer = timeit.Timer(statement, globals=namespace)
+        number, took = timer.autorange()
+        timers.append((name, timer, max(1, int(number * round_seconds / took))))
+    samples = {name: [] for name, _, _ in timers}
+    for _ in range(max(5, int(seconds / round_seconds))):
+        for name, timer, number in timers:
+            samples[name].append(2 * number / timer.timeit(number))
+    return [(name, statistics.median(values)) for name, values in samples.items()]
 
 
 def edge_latency(samples):
@@ -74,7 +71,7 @@ def edge_latency(samples):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--seconds", type=float, default=2.0, help="time per rate")
+    parser.add_argument("--seconds", type=float, default=2.0, help="time per row")
     parser.add_argument("--samples", type=int, default=1000, help="edges for the latency")
     args = parser.parse_args()
     if not sim.active():
@@ -86,14 +83,24 @@ def main():
     mock_pin.function = "output"
     pinwork.gpio_set_OUTPUT(GPIO_OUT)
 
+    # Every row is timed as the same loop of plain statements, so no row pays for a
+    # Python frame the others do not.
     rows = [
-        ("pin.state, pinwork factory", pin_setter(pinwork_pin)),
-        ("pin.state, gpiozero MockFactory", pin_setter(mock_pin)),
-        ("pinwork.gpio_write_pin", lambda level: pinwork.gpio_write_pin(GPIO_OUT, level)),
-        ("math.fabs (bare C call)", math.fabs),
+        ("pin.state, pinwork factory", "pin.state = 1; pin.state = 0", {"pin": pinwork_pin}),
+        ("pin.state, gpiozero MockFactory", "pin.state = 1; pin.state = 0", {"pin": mock_pin}),
+        (
+            "pinwork.gpio_write_pin",
+            "write(%d, 1); write(%d, 0)" % (GPIO_OUT, GPIO_OUT),
+            {"write": pinwork.gpio_write_pin},
+        ),
+        (
+            "math.copysign (bare C call)",
+            "call(%d, 1); call(%d, 0)" % (GPIO_OUT, GPIO_OUT),
+            {"call": math.copysign},
+        ),
     ]
-    for name, switch in rows:
-        print("%-34s %12.0f switches/s" % (name, rate(switch, args.seconds)))
+    for name, per_second in rates(rows, args.seconds):
+        print("%-34s %12.0f switches/s" % (name, per_second))
     median, p99 = edge_latency(args.samples)
     print("%-34s median %.1f us, p99 %.1f us" % ("edge -> when_changed", median / 1e3, p99 / 1e3))
 

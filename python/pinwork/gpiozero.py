@@ -165,7 +165,8 @@ class PinworkPin(PiPin):
             self._duty = float(value)
             _pw.pwm_Write(self._pwm, round(self._duty * _PWM_STEPS))
             return
-        if self.function == "input":
+        # The register, not the function property: a switch is the call a loop repeats.
+        if _pw.gpio_get_FSEL(self.number) == _FUNCTIONS["input"]:
             raise PinSetInput("cannot set state of pin %r" % self)
         _pw.gpio_write_pin(self.number, bool(value))
 

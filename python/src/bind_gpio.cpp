@@ -124,20 +124,11 @@ void def_pin(py::module_& m, const char* name, void (*call)(int32_t, Args...), c
 }
 
 void bind_pins(py::module_& m) {
-  m.def(
-      "gpio_get_FSEL",
-      [](int32_t gpio) { return gpio_get_FSEL(checked_gpio("gpio_get_FSEL", gpio)); },
-      "The pin's current function-select code.");
   def_pin(m, "gpio_set_INPUT", &gpio_set_INPUT, "Makes the pin an input.");
   def_pin(m, "gpio_set_OUTPUT", &gpio_set_OUTPUT, "Makes the pin an output.");
   def_pin(m, "gpio_set_ALT", &gpio_set_ALT, "Sets a function-select code (code 0 selects ALT3).");
   def_pin(m, "gpio_set_PINMODE", &gpio_set_PINMODE,
           "Sets a pin mode: INPUT, OUTPUT, ALT5 to ALT3, or PWMHW on a pin that has PWM.");
-  def_pin(m, "gpio_write_pin", &gpio_write_pin, "Drives the pin through GPSET or GPCLR.");
-  m.def(
-      "gpio_read_pin",
-      [](int32_t gpio) { return gpio_read_pin(checked_gpio("gpio_read_pin", gpio)); },
-      "The pin's level from GPLEV.");
   m.def(
       "gpio_set_regbit",
       [](uint32_t first_index, int32_t gpio, bool set, bool modify) {

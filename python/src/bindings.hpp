@@ -31,6 +31,7 @@ Record& record_argument(const py::object& argument, const char* op) {
 }
 
 void bind_gpio(py::module_& m);
+void bind_fast_pins(py::module_& m);
 void bind_pwm(py::module_& m);
 void bind_interrupt(py::module_& m);
 void bind_log_board(py::module_& m);

@@ -18,6 +18,7 @@ PYBIND11_MODULE(_pinwork, m) {
   bind_log_board(m);
   bind_format_time(m);
   bind_gpio(m);
+  bind_fast_pins(m);
   bind_pwm(m);
   bind_interrupt(m);
   bind_bus(m);

@@ -10,13 +10,17 @@ import pinwork.sim as sim
 
 @pytest.fixture
 def board():
-    """The simulated Pi 2, inputs released and edge records cleared before and after."""
+    """The simulated Pi 2; afterwards every header GPIO is a released input with its output
+    latch low, and the edge records are cleared, so tests of several files can share one
+    interpreter."""
     assert sim.active(), "run with PINWORK_SIM=pi2b"
     sim.clear_edges()
     yield sim
     pinwork._shutdown()
     sim.set_sysfs_gpio_base(0)  # the Pi 2's kernel of its time
     for gpio in range(28):
+        pinwork.gpio_write_pin(gpio, False)
+        pinwork.gpio_set_INPUT(gpio)
         sim.release_input(gpio)
     sim.clear_edges()
 

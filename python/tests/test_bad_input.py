@@ -9,6 +9,7 @@ import pinwork.sim as sim
     [
         (lambda: pinwork.gpio_write_pin(54, True), "gpio_write_pin: invalid GPIO 54"),
         (lambda: pinwork.gpio_read_pin(-1), "gpio_read_pin: invalid GPIO -1"),
+        (lambda: pinwork.gpio_get_FSEL(54), "gpio_get_FSEL: invalid GPIO 54"),
         (lambda: pinwork.gpio_set_OUTPUT(99), "gpio_set_OUTPUT: invalid GPIO 99"),
         (lambda: pinwork.gpio_set_PULLUP(60, True), "gpio_set_PULLUP: invalid GPIO 60"),
         (lambda: pinwork.gpio_reg_locate(0, 54), "gpio_reg_locate: invalid GPIO 54"),
@@ -29,6 +30,11 @@ def test_out_of_range_values_raise_value_error(call, message):
     [
         lambda: pinwork.gpio_write_pin("17", True),
         lambda: pinwork.gpio_write_pin(2**40, True),
+        lambda: pinwork.gpio_write_pin(17.0, True),
+        lambda: pinwork.gpio_write_pin(17, "high"),
+        lambda: pinwork.gpio_write_pin(17),
+        lambda: pinwork.gpio_write_pin(gpio=17, level=True),
+        lambda: pinwork.gpio_read_pin(None),
         lambda: pinwork.GPIO_Setup(None),
         lambda: pinwork.GPIO_Setup(5),
         lambda: pinwork.pwm_Setup(pinwork.isr_t()),
@@ -59,3 +65,15 @@ def test_refused_calls_inside_the_library_stay_plain_results(board):
     assert d.initok is False and pinwork.GPIO_Setup(d) is False
     assert pinwork.pwm_Setup(pinwork.GPIO_struct_t()) is False
     assert pinwork.ENC_RotEncInitNoSwitch(7, d, d, False, 0, 10, 1) is False
+
+
+def test_a_level_whose_truth_value_fails_raises_its_own_error(board):
+    class Broken:
+        def __bool__(self):
+            raise RuntimeError("no truth value")
+
+    pinwork.gpio_set_OUTPUT(17)
+    pinwork.gpio_write_pin(17, True)
+    with pytest.raises(RuntimeError, match="no truth value"):
+        pinwork.gpio_write_pin(17, Broken())
+    assert board.pin_level(17) is True

@@ -1,3 +1,5 @@
+import pydoc
+
 import pytest
 
 import pinwork
@@ -18,11 +20,19 @@ def test_pin_calls_reach_the_simulated_board(board):
         pinwork.gpio_write_pin(17, level)
         assert board.pin_level(17) is level and pinwork.gpio_read_pin(17) is level
     assert [e.level for e in board.edges(17)] == [True, False, True]
+    for level, expected in ((0, False), (1, True), (None, False), (2.5, True)):
+        pinwork.gpio_write_pin(17, level)
+        assert board.pin_level(17) is expected
     pinwork.gpio_set_INPUT(4)
     pinwork.gpio_set_PULLDOWN(4, True)
     assert board.pin_pull(4) == 1 and pinwork.gpio_read_pin(4) is False
     board.set_input(4, True)
     assert pinwork.gpio_read_pin(4) is True
+
+
+def test_help_names_the_parameters():
+    text = pydoc.render_doc(pinwork.gpio_write_pin, renderer=pydoc.plaintext)
+    assert "gpio_write_pin(gpio, level, /)" in text and "GPSET or GPCLR" in text
 
 
 def test_descriptor_is_a_record_with_writable_fields(board):

@@ -78,6 +78,19 @@ def test_led_drives_the_pin(factory, board):
     assert [e.level for e in board.edges(17)] == [True, False]
 
 
+def test_state_of_an_input_pin_cannot_be_set(factory, board):
+    from gpiozero.exc import PinSetInput
+
+    pin = factory.pin(17)
+    pin.function = "input"
+    with pytest.raises(PinSetInput):
+        pin.state = 1
+    assert board.edges(17) == []
+    pin.function = "output"
+    pin.state = 1
+    assert board.pin_level(17) is True
+
+
 def test_button_follows_a_wired_driver_and_fires_events(factory, board):
     # GPIO 21, an output of the program itself, is wired to the button's pin 22.
     driver = LED(21, initial_value=True)
