@@ -2,9 +2,9 @@
 // binding library's general call path (argument records, overload dispatch, casters)
 // costs several times the pin access itself, and these are what a Python loop (and the
 // gpiozero pin's state) calls millions of times.
-// They accept and refuse what the other bindings do: an int that fits 32 bits (not a
-// float), a level with a truth value, ValueError for a GPIO outside 0 to 53.
-#include <climits>
+// They accept and refuse what the other bindings do: an int that fits 32 bits (a float is
+// a TypeError), a level with a truth value, ValueError for a GPIO outside 0 to 53.
+#include <cstdint>
 
 #include "bindings.hpp"
 
@@ -17,14 +17,13 @@ bool type_error(const char* op, const char* what) {
 }
 
 bool take_gpio(const char* op, PyObject* argument, int32_t& gpio) {
-  if (PyFloat_Check(argument)) return type_error(op, "gpio must be an int, not a float");
   int overflow = 0;
-  const long value = PyLong_AsLongAndOverflow(argument, &overflow);
+  const long long value = PyLong_AsLongLongAndOverflow(argument, &overflow);
   if (value == -1 && PyErr_Occurred()) return false;
   if (overflow != 0 || value < INT32_MIN || value > INT32_MAX)
     return type_error(op, "gpio must fit a 32-bit signed int");
   if (value < 0 || value > 53) {
-    PyErr_Format(PyExc_ValueError, "%s: invalid GPIO %ld", op, value);
+    PyErr_Format(PyExc_ValueError, "%s: invalid GPIO %lld", op, value);
     return false;
   }
   gpio = static_cast<int32_t>(value);
