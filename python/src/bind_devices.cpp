@@ -127,24 +127,12 @@ void bind_selftests(py::module_& m) {
   m.def("selftest_stop_requested", &selftest_stop_requested,
         "True while the self-tests are asked to finish.");
   m.def("mmap_speed_test", &mmap_speed_test, nogil(), "Memory copies against register reads.");
-  m.def(
-      "GPIO_Toggle_Test",
-      [](int32_t gpio, uint64_t samples) {
-        checked_gpio("GPIO_Toggle_Test", gpio);
-        py::gil_scoped_release unlocked;
-        GPIO_Toggle_Test(gpio, samples);
-      },
-      "Toggles gpio samples times and prints the rate in MHz.");
+  def_pin(m, "GPIO_Toggle_Test", &GPIO_Toggle_Test,
+          "Toggles gpio samples times and prints the rate in MHz.", nogil());
   m.def("GPIO_Toggle_Test_LED", &GPIO_Toggle_Test_LED, nogil(), "GPIO_Toggle_Test on the LED.");
   m.def("GPIO_PIN_TOGGLE_TEST", &GPIO_PIN_TOGGLE_TEST, nogil(), "Blinks the status LED ten times.");
-  m.def(
-      "GPIO_PWM_Test",
-      [](int32_t gpio, bool hardware) {
-        checked_gpio("GPIO_PWM_Test", gpio);
-        py::gil_scoped_release unlocked;
-        GPIO_PWM_Test(gpio, hardware);
-      },
-      "Sweeps the PWM duty of gpio twice from 0 to 999.");
+  def_pin(m, "GPIO_PWM_Test", &GPIO_PWM_Test, "Sweeps the PWM duty of gpio twice from 0 to 999.",
+          nogil());
   m.def("GPIO_PWM_Test_All", &GPIO_PWM_Test_All, nogil(), "GPIO_PWM_Test on GPIO 18.");
   m.def("GPIO_Test", &GPIO_Test, nogil(), "Sets a header pin's GPIO high and low at return key.");
   m.def("GPIO_Test_All", &GPIO_Test_All, nogil(), "GPIO_Test on every plain GPIO header pin.");

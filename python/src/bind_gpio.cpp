@@ -115,14 +115,6 @@ void bind_tables(py::module_& m) {
         py::arg("with_name") = false, "\"IN \", \"OUT\" or \"An \" for a function-select code.");
 }
 
-// The pin calls refuse numbers outside 0 to 53 with ValueError instead of a log line.
-template <typename... Args>
-void def_pin(py::module_& m, const char* name, void (*call)(int32_t, Args...), const char* doc) {
-  m.def(
-      name, [name, call](int32_t gpio, Args... args) { call(checked_gpio(name, gpio), args...); },
-      doc);
-}
-
 void bind_pins(py::module_& m) {
   def_pin(m, "gpio_set_INPUT", &gpio_set_INPUT, "Makes the pin an input.");
   def_pin(m, "gpio_set_OUTPUT", &gpio_set_OUTPUT, "Makes the pin an output.");

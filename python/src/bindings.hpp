@@ -18,6 +18,16 @@ using nogil = py::call_guard<py::gil_scoped_release>;
 // where the library would only log and ignore the call.
 int32_t checked_gpio(const char* op, int32_t gpio);
 
+// Binds a call whose first argument is a GPIO, refusing numbers outside 0 to 53 with
+// ValueError instead of the library's log line; extra goes to def (nogil(), say).
+template <typename... Args, typename... Extra>
+void def_pin(py::module_& m, const char* name, void (*call)(int32_t, Args...), const char* doc,
+             const Extra&... extra) {
+  m.def(
+      name, [name, call](int32_t gpio, Args... args) { call(checked_gpio(name, gpio), args...); },
+      doc, extra...);
+}
+
 // The record behind an argument that is taken as a Python object (to keep it alive while
 // a library thread uses it); anything else is a TypeError, as for typed arguments.
 template <typename Record>
