@@ -4,43 +4,23 @@
 #include <gtest/gtest.h>
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 #include <string>
 
 #include "platform/os.hpp"
+#include "support/kernel_file_errors.hpp"
 
 namespace pinwork {
 namespace {
 
 constexpr const char* kGpio = "/sys/class/gpio";
 
-// The errno of an open, 0 when it succeeded (the descriptor is closed again).
-int open_error(const std::string& path, int flags) {
-  const int fd = os::open(path.c_str(), flags | O_NONBLOCK);
-  if (fd < 0) return errno;
-  os::close(fd);
-  return 0;
-}
-
-// The errno of one write of text to path opened write-only, 0 when all of it was taken.
-int write_error(const std::string& path, const std::string& text) {
-  const int fd = os::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-  if (fd < 0) return errno;
-  const ssize_t written = os::write(fd, text.data(), text.size());
-  const int error = written < 0 ? errno : 0;
-  os::close(fd);
-  return error;
-}
-
-std::string read_text(const std::string& path) {
-  std::string text;
-  return os::read_file(path, text) ? text : "unreadable";
-}
+using testing_support::open_error;
+using testing_support::read_text;
+using testing_support::write_error;
 
 class SimulatedKernelFiles : public ::testing::Test {
  protected:
@@ -48,43 +28,25 @@ class SimulatedKernelFiles : public ::testing::Test {
   void TearDown() override { sim::restart("pi2b"); }
 };
 
+// The GPIO, procfs and /dev/mem cases run on the emulated board's kernel as well
+// (tests/hardware/kernel_files_test.cpp); these files are not on that board.
 TEST_F(SimulatedKernelFiles, OpenModesFollowEachFilesAttributes) {
-  ASSERT_EQ(write_error(std::string(kGpio) + "/export", "20"), 0);
   struct Case {
     std::string path;
     int flags;
     int error;
   };
-  const std::string pin = std::string(kGpio) + "/gpio20/";
-  const std::string chip = std::string(kGpio) + "/gpiochip0/";
   const std::string freq = "/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq";
-  std::vector<Case> cases = {
-      // export and unexport have no read side: any open for reading is refused.
-      {std::string(kGpio) + "/export", O_RDWR, EACCES},
-      {std::string(kGpio) + "/export", O_RDONLY, EACCES},
-      {std::string(kGpio) + "/export", O_WRONLY, 0},
-      {std::string(kGpio) + "/unexport", O_RDWR, EACCES},
-      {std::string(kGpio) + "/unexport", O_WRONLY, 0},
+  const Case cases[] = {
       {freq, O_WRONLY, EACCES},
       {freq, O_RDONLY, 0},
-      // procfs lets root open for writing; the write itself fails (below).
-      {"/proc/cpuinfo", O_RDWR, 0},
-      {"/dev/mem", O_RDWR, 0},
       {"/dev/i2c-1", O_RDWR, 0},
       {"/dev/spidev0.0", O_RDWR, 0},
   };
-  for (const char* name : {"base", "label", "ngpio"}) {
-    cases.push_back({chip + name, O_WRONLY, EACCES});
-    cases.push_back({chip + name, O_RDWR, EACCES});
-    cases.push_back({chip + name, O_RDONLY, 0});
-  }
-  for (const char* name : {"value", "direction", "edge", "active_low"})
-    cases.push_back({pin + name, O_RDWR, 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " flags " + std::to_string(c.flags));
     EXPECT_EQ(open_error(c.path, c.flags), c.error);
   }
-  EXPECT_EQ(write_error("/proc/cpuinfo", "x"), EIO);
 }
 
 TEST_F(SimulatedKernelFiles, DescriptorsKeepTheirOpenMode) {
@@ -100,13 +62,6 @@ TEST_F(SimulatedKernelFiles, DescriptorsKeepTheirOpenMode) {
   os::close(reader);
   os::close(writer);
 
-  // A shared writable mapping of the registers needs /dev/mem open for writing.
-  const int mem = os::open("/dev/mem", O_RDONLY);
-  ASSERT_GE(mem, 0);
-  EXPECT_EQ(os::map_page(mem, sim::register_page(sim::Area::gpio)), MAP_FAILED);
-  EXPECT_EQ(errno, EACCES);
-  os::close(mem);
-
   // usbfs takes no request on a read-only descriptor.
   const int usb = os::open("/dev/bus/usb/001/002", O_RDONLY);
   ASSERT_GE(usb, 0);
@@ -120,58 +75,6 @@ TEST_F(SimulatedKernelFiles, DescriptorsKeepTheirOpenMode) {
   EXPECT_EQ(open_error("/dev/rtc0", O_RDONLY), EBUSY);
   os::close(rtc);
   EXPECT_EQ(open_error("/dev/rtc0", O_RDONLY), 0);
-}
-
-TEST_F(SimulatedKernelFiles, ExportUnexportAndAttributeErrors) {
-  const std::string exp = std::string(kGpio) + "/export";
-  const std::string unexp = std::string(kGpio) + "/unexport";
-  const std::string pin = std::string(kGpio) + "/gpio20";
-  struct Step {
-    std::string path;
-    std::string text;
-    int error;
-  };
-  const Step steps[] = {
-      {unexp, "20", EINVAL},  // not exported
-      {exp, "20", 0},
-      {exp, "20\n", EBUSY},
-      {exp, "54", EINVAL},  // outside the chip
-      {exp, "-1", EINVAL},
-      {exp, "twenty", EINVAL},
-      {pin + "/direction", "sideways", EINVAL},
-      {pin + "/value", "1", EPERM},  // an input has no value to set
-      {pin + "/edge", "both", 0},
-      {pin + "/edge", "up", EINVAL},
-      {pin + "/edge", "none", 0},
-      {pin + "/direction", "out", 0},
-      {pin + "/edge", "rising", EIO},  // no interrupt on an output
-      {pin + "/edge", "none", 0},
-      {pin + "/value", "x", EINVAL},
-      {pin + "/value", "1", 0},
-      {pin + "/active_low", "x", EINVAL},
-      {unexp, "20", 0},
-      {pin + "/direction", "in", ENOENT},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.path + " " + step.text);
-    EXPECT_EQ(write_error(step.path, step.text), step.error);
-  }
-  EXPECT_TRUE(gpio_read_pin(20));
-}
-
-TEST_F(SimulatedKernelFiles, PinFolderComesAndGoesWithTheExport) {
-  auto listed = [] {
-    const auto names = os::list_dir(kGpio);
-    return std::find(names.begin(), names.end(), "gpio21") != names.end();
-  };
-  EXPECT_FALSE(listed());
-  EXPECT_FALSE(os::exists(std::string(kGpio) + "/gpio21"));
-  ASSERT_EQ(write_error(std::string(kGpio) + "/export", "21"), 0);
-  EXPECT_TRUE(listed());
-  EXPECT_TRUE(os::exists(std::string(kGpio) + "/gpio21/value"));
-  ASSERT_EQ(write_error(std::string(kGpio) + "/unexport", "21"), 0);
-  EXPECT_FALSE(listed());
-  EXPECT_FALSE(os::exists(std::string(kGpio) + "/gpio21"));
 }
 
 TEST_F(SimulatedKernelFiles, ActiveLowInvertsValueAndEdges) {
