@@ -1,8 +1,11 @@
 // encoder on the simulated board's quadrature encoder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <string>
 #include <thread>
 
 #include "cli.hpp"
@@ -22,10 +25,23 @@ class CliEncoder : public testing::Test {
   void TearDown() override { sim::restart("pi2b"); }
 };
 
+// Whether the tool has written its first reading: run_cli captures standard output into a
+// file, which descriptor 1 names while the tool runs (before that it may be a pipe or a
+// terminal, which must not be read).
+bool reading_written() {
+  struct stat target {};
+  if (::fstat(1, &target) != 0 || !S_ISREG(target.st_mode)) return false;
+  std::ifstream out("/proc/self/fd/1");
+  for (std::string line; std::getline(out, line);)
+    if (line.rfind("Counter: ", 0) == 0) return true;
+  return false;
+}
+
 TEST_F(CliEncoder, PrintsCounterAndSwitchChangesUntilStopped) {
   sim::encoder_set_state(kPins, 2);  // at rest: both signals high
   std::thread user([] {
-    while (sim::level_reads(kPins.a) < 2) wait_milliseconds(1);
+    // The turn starts after the first reading is out, however late the tool gets to it.
+    while (!reading_written()) wait_milliseconds(1);
     sim::encoder_turn(kPins, 4, 0, true);
     sim::encoder_press(kPins, 150, true);
     cli::request_stop();
