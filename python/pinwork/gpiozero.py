@@ -236,7 +236,9 @@ class PinworkPin(PiPin):
 
     def _set_edges(self, value):
         if value not in _EDGES:
-            raise PinInvalidEdges("invalid edge specification %r for pin %r" % (value, self))
+            raise PinInvalidEdges(
+                "invalid edges %r for pin %r: both, rising, falling or none" % (value, self)
+            )
         with self._lock:
             watching = self._isr is not None
             if watching:

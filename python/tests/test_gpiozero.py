@@ -207,6 +207,15 @@ def test_rotary_encoder_counts_steps_both_ways(factory, board):
     encoder.close()
 
 
+def test_unknown_edges_are_refused(factory):
+    from gpiozero.exc import PinInvalidEdges
+
+    pin = factory.pin(22)
+    with pytest.raises(PinInvalidEdges, match="'up' for pin GPIO22: both, rising"):
+        pin.edges = "up"
+    assert pin.edges == "both"
+
+
 def test_pull_on_a_pin_with_a_fixed_pull_up_is_refused(factory):
     from gpiozero.exc import PinFixedPull
 
