@@ -21,6 +21,13 @@ constexpr uint32_t kPullNone = 0, kPullDown = 1, kPullUp = 2;
 constexpr uint32_t kField2711[] = {0, 2, 1, 0};                               // pull -> field
 constexpr uint32_t kPull2711[] = {kPullNone, kPullUp, kPullDown, kPullNone};  // field -> pull
 
+// " 3 17" for the pins of a mask, ascending.
+std::string gpio_list(uint64_t pins) {
+  std::string list;
+  for (; pins; pins &= pins - 1) list += " " + std::to_string(__builtin_ctzll(pins));
+  return list;
+}
+
 int64_t monotonic_ns() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -82,7 +89,10 @@ void GpioBlock::settle() {
   uint64_t now =
       ((outputs_ & latch_) | (~outputs_ & driven_ & driven_level_) | (undriven & pulled_up_)) &
       kAllPins;
-  if (nets_.wired()) now = settle_nets(now);
+  if (nets_.wired())
+    now = settle_nets(now);
+  else
+    conflicts_ = 0;
   const uint64_t changed = now ^ levels_;
   levels_ = now;
   if (changed) {
@@ -104,18 +114,15 @@ void GpioBlock::settle() {
 }
 
 uint64_t GpioBlock::settle_nets(uint64_t own_levels) {
-  uint64_t conflicts;
+  WireNets::Fight fight;
   const uint64_t wired_levels = nets_.levels(
-      {outputs_, latch_, ~outputs_ & driven_, driven_level_, pulled_up_, pulled_down_}, conflicts);
+      {outputs_, latch_, ~outputs_ & driven_, driven_level_, pulled_up_, pulled_down_}, fight);
+  const uint64_t conflicts = fight.high | fight.low;
   for (const uint64_t net : nets_.nets()) {
     if (!(net & conflicts) || (net & conflicts_)) continue;
-    std::string high, low;
-    for (uint64_t left = net & conflicts; left; left &= left - 1) {
-      const auto gpio = static_cast<unsigned>(__builtin_ctzll(left));
-      const bool drives_high = (outputs_ >> gpio & 1 ? latch_ : driven_level_) >> gpio & 1;
-      (drives_high ? high : low) += " " + std::to_string(gpio);
-    }
-    LOG_Line(Log_ERROR, "pinwork: simulated wire conflict: high GPIO" + high + ", low GPIO" + low);
+    LOG_Line(Log_ERROR, "pinwork: simulated wire conflict: high GPIO" +
+                            gpio_list(net & fight.high) + ", low GPIO" +
+                            gpio_list(net & fight.low));
   }
   conflicts_ = conflicts;
   return (own_levels & ~nets_.wired()) | wired_levels;
@@ -256,8 +263,6 @@ void GpioBlock::disconnect(unsigned gpio_a, unsigned gpio_b) {
   if (gpio_a >= kPins || gpio_b >= kPins) return;
   std::lock_guard lock(mutex_);
   nets_.disconnect(gpio_a, gpio_b);
-  // Without a net left, settle() no longer looks at the fights.
-  if (!nets_.wired()) conflicts_ = 0;
   settle();
 }
 

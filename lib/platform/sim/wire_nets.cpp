@@ -40,9 +40,9 @@ void WireNets::rebuild() {
   }
 }
 
-uint64_t WireNets::levels(const PinDrive& pins, uint64_t& conflicts) const {
+uint64_t WireNets::levels(const PinDrive& pins, Fight& fight) const {
   uint64_t levels = 0;
-  conflicts = 0;
+  fight = {};
   for (const uint64_t net : nets_) {
     uint64_t drivers = net & pins.outputs, high = pins.latch;
     if (!drivers) {
@@ -51,9 +51,12 @@ uint64_t WireNets::levels(const PinDrive& pins, uint64_t& conflicts) const {
     }
     bool level;
     if (drivers) {
-      const bool any_high = drivers & high, any_low = drivers & ~high;
-      if (any_high && any_low) conflicts |= drivers;
-      level = any_high && !any_low;
+      const uint64_t driving_high = drivers & high, driving_low = drivers & ~high;
+      if (driving_high && driving_low) {
+        fight.high |= driving_high;
+        fight.low |= driving_low;
+      }
+      level = driving_high && !driving_low;
     } else {
       level =
           __builtin_popcountll(net & pins.pulled_up) > __builtin_popcountll(net & pins.pulled_down);

@@ -34,8 +34,13 @@ class WireNets {
   // The level of every wired pin (one bit each). Outputs drive their net; without an
   // output, pins driven from outside do; without either, the pulls decide: more pull-ups
   // than pull-downs read high, as equal resistors on a shared node divide the supply.
-  // Drivers at different levels fight: conflicts gets their bits and the net reads low.
-  uint64_t levels(const PinDrive& pins, uint64_t& conflicts) const;
+  // Drivers at different levels fight: fight gets their bits, by the level each drives,
+  // and the net reads low.
+  struct Fight {
+    uint64_t high = 0;
+    uint64_t low = 0;
+  };
+  uint64_t levels(const PinDrive& pins, Fight& fight) const;
 
  private:
   void rebuild();
