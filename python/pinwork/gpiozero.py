@@ -102,6 +102,11 @@ class PinworkFactory(PiFactory):
 
     def __init__(self):
         super().__init__()
+        # gpiozero's devices sit in reference cycles, so the collector may finalise one
+        # (its __del__ closes it and releases its pins) at any allocation, also while this
+        # thread holds the reservation lock, as gpiozero's exit does: re-entrant, or the
+        # script hangs at exit.
+        self._res_lock = threading.RLock()
         self.pin_class = PinworkPin
 
     def _get_revision(self):

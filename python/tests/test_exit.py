@@ -56,3 +56,49 @@ def test_interpreter_exit_with_library_threads_running(code):
     assert result.returncode == 0, result.stderr
     assert "Fatal Python error" not in result.stderr
     assert "Traceback" not in result.stderr
+
+
+# gpiozero scripts mostly end with their devices still open; gpiozero's exit hook then
+# closes them, and the pinwork module's own exit hook runs first when it was imported
+# after gpiozero.
+GPIOZERO_LEFT_OPEN = {
+    "LED on": "from gpiozero import LED\nimport pinwork\nLED(17).on()\n",
+    "Button waiting for edges": (
+        "from gpiozero import Button\nimport pinwork\nb = Button(17)\n"
+        "b.when_pressed = lambda: None\n"
+    ),
+    "software PWMLED": "from gpiozero import PWMLED\nimport pinwork\nPWMLED(17).value = 0.5\n",
+    "hardware PWM pin": "from gpiozero import PWMLED\nimport pinwork\nPWMLED(18).value = 0.5\n",
+    # The collector finalises a device (gpiozero's devices sit in reference cycles)
+    # while the reservation lock is held, as it may inside gpiozero's exit hook.
+    "device collected under the reservation lock": (
+        "import gc\nfrom gpiozero import LED, Device\nimport pinwork\n"
+        "gc.disable()\nLED(17).on()\n"
+        "with Device.pin_factory._res_lock:\n    gc.collect()\n"
+    ),
+}
+
+
+@pytest.mark.parametrize("code", GPIOZERO_LEFT_OPEN.values(), ids=GPIOZERO_LEFT_OPEN.keys())
+def test_gpiozero_script_that_leaves_devices_open_ends(code):
+    result = run_python(code, GPIOZERO_PIN_FACTORY="pinwork")
+    assert result.returncode == 0, result.stderr
+    assert "Traceback" not in result.stderr
+
+
+def test_shutdown_called_from_an_interrupt_routine_ends_the_process():
+    code = """
+import threading, pinwork, pinwork.sim as sim
+done = threading.Event()
+def routine(gpio):
+    pinwork._shutdown()
+    done.set()
+    return 0
+isr = pinwork.isr_t()
+assert pinwork.gpio_set_int(isr, 22, routine, True) == 0
+pinwork.gpio_int_enable(isr)
+sim.set_input(22, True)
+assert done.wait(10), "the routine did not come back from _shutdown"
+"""
+    result = run_python(code)
+    assert result.returncode == 0, result.stderr
