@@ -2,6 +2,7 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ std::vector<py::object>& releasing() {
   static auto* records = new std::vector<py::object>;
   return *records;
 }
+
+// The record whose routine this thread is running, if it is a service thread: its release
+// can only finish after the routine returns, so nobody on this thread may wait for it.
+thread_local PyObject* record_in_service = nullptr;
 
 isr_t& record_of(const py::object& record) { return record_argument<isr_t>(record, "isr"); }
 
@@ -67,6 +72,10 @@ int32_t trampoline(int32_t gpio) {
   auto entry = installed().find(gpio);
   if (entry == installed().end() || entry->second.routine.is_none()) return -1;
   py::object routine = entry->second.routine;
+  record_in_service = entry->second.record.ptr();
+  struct LeaveService {
+    ~LeaveService() { record_in_service = nullptr; }
+  } leave;
   try {
     py::object result = routine(gpio);
     return result.is_none() ? 0 : result.cast<int32_t>();
@@ -127,7 +136,11 @@ void release_all_interrupts() {
   std::vector<py::object> records;
   for (auto& [gpio, entry] : installed()) records.push_back(entry.record);
   for (auto& record : records) release_interrupt(record);
-  while (!releasing().empty()) {
+  const auto others_finishing = [] {
+    return std::ranges::any_of(releasing(),
+                               [](const py::object& r) { return r.ptr() != record_in_service; });
+  };
+  while (others_finishing()) {
     {
       py::gil_scoped_release unlocked;
       wait_milliseconds(1);
