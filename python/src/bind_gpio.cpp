@@ -39,6 +39,8 @@ void bind_records(py::module_& m) {
       .def_readwrite("value", &PWM_struct_t::value)
       .def_readwrite("pwm_freq", &PWM_struct_t::pwm_freq);
 
+  // The register indexes and masks are read-only here: GPIO_Switch stores through them
+  // without a check, so only GPIO_SetStruct may derive them.
   py::class_<GPIO_struct_t>(m, "GPIO_struct_t",
                             "Pin descriptor: filled by GPIO_SetStruct, programmed by "
                             "GPIO_Setup, switched by GPIO_Switch.")
@@ -46,14 +48,14 @@ void bind_records(py::module_& m) {
       .def_readwrite("description", &GPIO_struct_t::description)
       .def_readwrite("gpio", &GPIO_struct_t::gpio)
       .def_readwrite("HWPin", &GPIO_struct_t::HWPin)
-      .def_readwrite("idxofs_1Bit", &GPIO_struct_t::idxofs_1Bit)
-      .def_readwrite("idxofs_3Bit", &GPIO_struct_t::idxofs_3Bit)
+      .def_readonly("idxofs_1Bit", &GPIO_struct_t::idxofs_1Bit)
+      .def_readonly("idxofs_3Bit", &GPIO_struct_t::idxofs_3Bit)
       .def_readwrite("nr", &GPIO_struct_t::nr)
-      .def_readwrite("regget", &GPIO_struct_t::regget)
-      .def_readwrite("regset", &GPIO_struct_t::regset)
-      .def_readwrite("regclr", &GPIO_struct_t::regclr)
-      .def_readwrite("mask_3Bit", &GPIO_struct_t::mask_3Bit)
-      .def_readwrite("mask_1Bit", &GPIO_struct_t::mask_1Bit)
+      .def_readonly("regget", &GPIO_struct_t::regget)
+      .def_readonly("regset", &GPIO_struct_t::regset)
+      .def_readonly("regclr", &GPIO_struct_t::regclr)
+      .def_readonly("mask_3Bit", &GPIO_struct_t::mask_3Bit)
+      .def_readonly("mask_1Bit", &GPIO_struct_t::mask_1Bit)
       .def_readwrite("rev_polarity", &GPIO_struct_t::rev_polarity)
       .def_readwrite("initok", &GPIO_struct_t::initok)
       .def_readwrite("pwm_stop", &GPIO_struct_t::pwm_stop)

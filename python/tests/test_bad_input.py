@@ -77,3 +77,16 @@ def test_a_level_whose_truth_value_fails_raises_its_own_error(board):
     with pytest.raises(RuntimeError, match="no truth value"):
         pinwork.gpio_write_pin(17, Broken())
     assert board.pin_level(17) is True
+
+
+@pytest.mark.parametrize(
+    "field", ["regset", "regclr", "regget", "mask_1Bit", "mask_3Bit", "idxofs_1Bit", "idxofs_3Bit"]
+)
+def test_register_indexes_and_masks_of_a_descriptor_are_read_only(field):
+    # GPIO_Switch stores through them without a check: only GPIO_SetStruct derives them.
+    d = pinwork.GPIO_struct_t()
+    pinwork.GPIO_SetStruct(d, pinwork.OUTPUT, 0, 17, "pin", 0)
+    derived = getattr(d, field)
+    with pytest.raises(AttributeError):
+        setattr(d, field, 1 << 30)
+    assert getattr(d, field) == derived
