@@ -99,8 +99,12 @@ void bind_registers(py::module_& m) {
         return py::make_tuple(index, mask);
       },
       "(index, mask) of gpio in the family starting at first_index.");
-  m.def("gpio_fsel_mask", &gpio_fsel_mask,
-        "The function-select field of gpio holding code; code 0 gives the full field.");
+  m.def(
+      "gpio_fsel_mask",
+      [](int32_t gpio, uint32_t code) {
+        return gpio_fsel_mask(checked_gpio("gpio_fsel_mask", gpio), code);
+      },
+      "The function-select field of gpio holding code; code 0 gives the full field.");
 }
 
 void bind_tables(py::module_& m) {
@@ -120,7 +124,16 @@ void bind_tables(py::module_& m) {
 void bind_pins(py::module_& m) {
   def_pin(m, "gpio_set_INPUT", &gpio_set_INPUT, "Makes the pin an input.");
   def_pin(m, "gpio_set_OUTPUT", &gpio_set_OUTPUT, "Makes the pin an output.");
-  def_pin(m, "gpio_set_ALT", &gpio_set_ALT, "Sets a function-select code (code 0 selects ALT3).");
+  m.def(
+      "gpio_set_ALT",
+      [](int32_t gpio, int32_t code) {
+        // The library keeps only the code's low three bits: 9 would silently select ALT5.
+        if (code < 0 || code > 7)
+          throw py::value_error("gpio_set_ALT: invalid function-select code " +
+                                std::to_string(code) + ", takes 0 to 7");
+        gpio_set_ALT(checked_gpio("gpio_set_ALT", gpio), code);
+      },
+      "Sets a function-select code 0 to 7 (code 0 selects ALT3).");
   def_pin(m, "gpio_set_PINMODE", &gpio_set_PINMODE,
           "Sets a pin mode: INPUT, OUTPUT, ALT5 to ALT3, or PWMHW on a pin that has PWM.");
   m.def(
