@@ -174,15 +174,34 @@ std::vector<std::shared_ptr<LibraryThread>> library_threads(ThreadKind kind) {
   return ThreadRegistry::instance().select([&](const auto& t) { return t->kind() == kind; });
 }
 
-void stop_library_threads(ThreadKind kind, const void* record) {
-  ThreadRegistry& registry = ThreadRegistry::instance();
-  auto stopping =
-      registry.select([&](const auto& t) { return t->kind() == kind && t->record() == record; });
+namespace {
+
+// Asks record's threads of this kind to stop and answers them.
+std::vector<std::shared_ptr<LibraryThread>> request_stops(ThreadKind kind, const void* record) {
+  auto stopping = ThreadRegistry::instance().select(
+      [&](const auto& t) { return t->kind() == kind && t->record() == record; });
   for (const auto& t : stopping) t->request_stop();
-  if (on_library_thread()) return;
-  for (const auto& t : stopping) ThreadRegistry::join(*t);
-  registry.remove(stopping);
+  return stopping;
+}
+
+void join_and_forget(const std::vector<std::shared_ptr<LibraryThread>>& stopped) {
+  ThreadRegistry& registry = ThreadRegistry::instance();
+  for (const auto& t : stopped) ThreadRegistry::join(*t);
+  registry.remove(stopped);
   registry.reap();
+}
+
+}  // namespace
+
+void stop_library_threads(ThreadKind kind, const void* record) {
+  auto stopping = request_stops(kind, record);
+  if (!on_library_thread()) join_and_forget(stopping);
+}
+
+void end_library_threads(ThreadKind kind, const void* record) {
+  auto stopping = request_stops(kind, record);
+  std::erase_if(stopping, [](const auto& t) { return t->runs_on_calling_thread(); });
+  join_and_forget(stopping);
 }
 
 void stop_all_library_threads() {

@@ -6,9 +6,10 @@
 // wait ends at once on a stop. They sit in one registry under their kind and the record
 // they serve, for a re-start of the record and for the library exit.
 //
-// Joining: a library thread never joins itself or another library thread. A stop asked
-// for from a library thread (a routine releasing a record, re-filling a descriptor) only
-// wakes the target; whoever asks next from an application thread, or the exit, joins it.
+// Joining: a library thread never joins itself or another library thread, software PWM
+// threads excepted (they wait for nothing). A stop asked for from a library thread (a
+// routine releasing a record) only wakes the target; whoever asks next from an
+// application thread, or the exit, joins it.
 
 #include <atomic>
 #include <chrono>
@@ -99,6 +100,11 @@ std::vector<std::shared_ptr<LibraryThread>> library_threads(ThreadKind kind);
 // Asks record's threads of this kind to stop and, from an application thread, waits
 // until they have ended. Threads that ended on their own are joined on the way.
 void stop_library_threads(ThreadKind kind, const void* record);
+
+// Asks record's threads of this kind to stop and waits until they have ended, from any
+// thread but the one asked to end itself. Only for threads that run no caller code and
+// wait for nothing, so that a library thread waiting for them cannot deadlock.
+void end_library_threads(ThreadKind kind, const void* record);
 
 // Stops and joins every library thread but the caller's own (the exit, a restart).
 void stop_all_library_threads();

@@ -52,7 +52,7 @@ bool pwm_registers_refused(const char* op, int32_t gpio) {
 void pwm_SetStruct(GPIO_struct_t& gpio_struct, uint8_t mode, double freq, uint32_t range,
                    uint32_t value) {
   PWM_struct_t& pwm = gpio_struct.PWM;
-  gpio::request_pwm_stop(gpio_struct);
+  gpio::stop_pwm_thread(gpio_struct);
   pwm.pwm_mode = mode;
   pwm.pwm_freq = freq;
   pwm.pwm_dutyrange = range;

@@ -92,20 +92,14 @@ void run(const GPIO_struct_t& s, LibraryThread& thread, int32_t gpio,
 
 }  // namespace
 
-void request_pwm_stop(GPIO_struct_t& gpio_struct) {
-  store_shared(gpio_struct.pwm_stop, true);
-  if (auto thread = core::find_library_thread(ThreadKind::software_pwm, &gpio_struct))
-    thread->request_stop();
-}
-
 void stop_pwm_thread(GPIO_struct_t& gpio_struct) {
   store_shared(gpio_struct.pwm_stop, true);
-  core::stop_library_threads(ThreadKind::software_pwm, &gpio_struct);
+  core::end_library_threads(ThreadKind::software_pwm, &gpio_struct);
 }
 
 bool start_pwm_thread(GPIO_struct_t& gpio_struct) {
   // One thread per descriptor: an earlier thread of it is ended first.
-  core::stop_library_threads(ThreadKind::software_pwm, &gpio_struct);
+  core::end_library_threads(ThreadKind::software_pwm, &gpio_struct);
   store_shared(gpio_struct.pwm_stop, false);
   const bool real_time = load_shared(gpio_struct.PWM.pwm_period_us) >= kRealTimePeriod.count();
   auto thread = core::start_library_thread(
