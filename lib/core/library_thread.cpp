@@ -71,15 +71,28 @@ void LibraryThread::request_stop() {
   [[maybe_unused]] const auto n = ::write(wake_.get(), &one, sizeof one);
 }
 
+void LibraryThread::wake() {
+  woken_.store(true, std::memory_order_release);
+  const uint64_t one = 1;
+  [[maybe_unused]] const auto n = ::write(wake_.get(), &one, sizeof one);
+}
+
 bool LibraryThread::wait_until(Clock::time_point deadline, std::chrono::microseconds spin) {
   for (auto now = Clock::now(); now < deadline - spin; now = Clock::now()) {
     if (stop_requested()) return false;
+    if (woken_.load(std::memory_order_acquire)) return true;
     pollfd wake{wake_.get(), POLLIN, 0};
     const timespec rest = to_timespec(deadline - spin - now);
-    if (::ppoll(&wake, 1, &rest, nullptr) > 0) return false;
+    if (::ppoll(&wake, 1, &rest, nullptr) > 0 && !stop_requested()) {
+      // A wake, not a stop: taken from the descriptor, which stays readable on a stop.
+      uint64_t count;
+      [[maybe_unused]] const auto n = ::read(wake_.get(), &count, sizeof count);
+      if (stop_requested()) return false;
+      if (woken_.load(std::memory_order_acquire)) return true;
+    }
   }
   while (Clock::now() < deadline)
-    if (stop_requested()) return false;
+    if (stop_requested() || woken_.load(std::memory_order_acquire)) break;
   return !stop_requested();
 }
 

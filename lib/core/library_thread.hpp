@@ -44,8 +44,13 @@ class LibraryThread {
   void request_stop();
 
   // Sleeps until deadline, spinning its last stretch for a prompt edge; false as soon as
-  // a stop is asked for, also when it was asked for before the call.
+  // a stop is asked for, also when it was asked for before the call. A wake() ends it
+  // early with true, also one that came before the call.
   bool wait_until(Clock::time_point deadline, std::chrono::microseconds spin = {});
+  // Ends the thread's wait without a stop, for news it should act on at once.
+  void wake();
+  // Whether wake() was called since the last look.
+  bool take_wake() { return woken_.exchange(false, std::memory_order_acq_rel); }
 
   bool ended() const;
   bool runs_on_calling_thread() const;
@@ -69,6 +74,7 @@ class LibraryThread {
   const void* const record_;
   const os::UniqueFd wake_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> woken_{false};
   std::mutex join_mutex_;  // one joiner at a time; the others wait for the end alike
   mutable std::mutex end_mutex_;
   std::condition_variable end_signal_;

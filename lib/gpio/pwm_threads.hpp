@@ -8,6 +8,9 @@
 
 namespace pinwork::gpio {
 
+// Has the descriptor's thread apply a new high time within its running period; a
+// constant level (no or full high time) is set at once.
+void wake_pwm_thread(GPIO_struct_t& gpio_struct);
 // Raises pwm_stop and returns once the descriptor's thread has ended with the pin low
 // (called on that thread itself: once it has been asked to).
 void stop_pwm_thread(GPIO_struct_t& gpio_struct);
