@@ -199,6 +199,32 @@ def test_pwm_duty_changes_show_at_once_on_a_wired_input(factory, board):
     assert shares[1] == pytest.approx(0.1, abs=0.15) and shares[2] == pytest.approx(0.5, abs=0.15)
 
 
+@pytest.mark.parametrize("gpio", [23, 18])
+@pytest.mark.parametrize("frequency", [float("nan"), float("inf"), -100, 0, 2e6, 1e-9])
+def test_frequencies_the_pin_cannot_give_are_refused(factory, board, gpio, frequency):
+    from gpiozero.exc import PinPWMFixedValue
+
+    pin = factory.pin(gpio)
+    pin.function = "output"
+    with pytest.raises(PinPWMFixedValue, match=r"for pin GPIO%d: it takes [0-9.e+-]+ to [0-9.]+ Hz" % gpio):
+        pin.frequency = frequency
+    assert pin.frequency is None
+    assert board.edges(gpio) == []
+
+
+@pytest.mark.parametrize("duty", [float("nan"), float("inf"), -0.5, 1.5])
+def test_duty_values_outside_0_to_1_are_refused(factory, duty):
+    from gpiozero.exc import PinInvalidState
+
+    pin = factory.pin(23)
+    pin.function = "output"
+    pin.frequency = 100
+    with pytest.raises(PinInvalidState):
+        pin.state = duty
+    assert pin.state == 0
+    pin.frequency = None
+
+
 def test_pwmled_on_gpio18_uses_the_hardware_channel(factory, board):
     led = PWMLED(18, frequency=500)
     led.value = 0.5
