@@ -12,13 +12,12 @@ namespace pinwork {
 // Hardware PWM runs on GPIO 18 (channel 1) and GPIO 19 (channel 2); every other pin
 // gets a software PWM thread. Thread safety: pwm_Write and pwm_SetStruct may be called
 // while the descriptor's thread runs. The descriptor must outlive its thread: raising
-// pwm_stop or re-filling the descriptor only asks the thread to end; once pwm_Stop has
-// returned the thread has ended and the descriptor may be freed. Called from a library
-// thread (an interrupt routine), pwm_Stop only asks, since a library thread never waits
-// for another.
+// pwm_stop by hand only asks the thread to end, while pwm_Stop, pwm_SetStruct,
+// pwm_DefaultStruct and GPIO_SetStruct return once it has ended (also in an interrupt
+// routine), after which the descriptor may be freed.
 
 /// Sets mode, frequency (Hz), range and value and derives period and high time; stops a
-/// running software PWM thread of the descriptor.
+/// running software PWM thread of the descriptor and returns once it has ended.
 PINWORK_API void pwm_SetStruct(GPIO_struct_t& gpio_struct, uint8_t mode, double freq,
                                uint32_t range, uint32_t value);
 /// pwm_SetStruct with the defaults: 600 kHz and range 1024 for PWMHW, else 50 Hz and 1000.

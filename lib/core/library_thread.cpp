@@ -71,15 +71,28 @@ void LibraryThread::request_stop() {
   [[maybe_unused]] const auto n = ::write(wake_.get(), &one, sizeof one);
 }
 
+void LibraryThread::wake() {
+  woken_.store(true, std::memory_order_release);
+  const uint64_t one = 1;
+  [[maybe_unused]] const auto n = ::write(wake_.get(), &one, sizeof one);
+}
+
 bool LibraryThread::wait_until(Clock::time_point deadline, std::chrono::microseconds spin) {
   for (auto now = Clock::now(); now < deadline - spin; now = Clock::now()) {
     if (stop_requested()) return false;
+    if (woken_.load(std::memory_order_acquire)) return true;
     pollfd wake{wake_.get(), POLLIN, 0};
     const timespec rest = to_timespec(deadline - spin - now);
-    if (::ppoll(&wake, 1, &rest, nullptr) > 0) return false;
+    if (::ppoll(&wake, 1, &rest, nullptr) > 0 && !stop_requested()) {
+      // A wake, not a stop: taken from the descriptor, which stays readable on a stop.
+      uint64_t count;
+      [[maybe_unused]] const auto n = ::read(wake_.get(), &count, sizeof count);
+      if (stop_requested()) return false;
+      if (woken_.load(std::memory_order_acquire)) return true;
+    }
   }
   while (Clock::now() < deadline)
-    if (stop_requested()) return false;
+    if (stop_requested() || woken_.load(std::memory_order_acquire)) break;
   return !stop_requested();
 }
 
@@ -174,15 +187,34 @@ std::vector<std::shared_ptr<LibraryThread>> library_threads(ThreadKind kind) {
   return ThreadRegistry::instance().select([&](const auto& t) { return t->kind() == kind; });
 }
 
-void stop_library_threads(ThreadKind kind, const void* record) {
-  ThreadRegistry& registry = ThreadRegistry::instance();
-  auto stopping =
-      registry.select([&](const auto& t) { return t->kind() == kind && t->record() == record; });
+namespace {
+
+// Asks record's threads of this kind to stop and answers them.
+std::vector<std::shared_ptr<LibraryThread>> request_stops(ThreadKind kind, const void* record) {
+  auto stopping = ThreadRegistry::instance().select(
+      [&](const auto& t) { return t->kind() == kind && t->record() == record; });
   for (const auto& t : stopping) t->request_stop();
-  if (on_library_thread()) return;
-  for (const auto& t : stopping) ThreadRegistry::join(*t);
-  registry.remove(stopping);
+  return stopping;
+}
+
+void join_and_forget(const std::vector<std::shared_ptr<LibraryThread>>& stopped) {
+  ThreadRegistry& registry = ThreadRegistry::instance();
+  for (const auto& t : stopped) ThreadRegistry::join(*t);
+  registry.remove(stopped);
   registry.reap();
+}
+
+}  // namespace
+
+void stop_library_threads(ThreadKind kind, const void* record) {
+  auto stopping = request_stops(kind, record);
+  if (!on_library_thread()) join_and_forget(stopping);
+}
+
+void end_library_threads(ThreadKind kind, const void* record) {
+  auto stopping = request_stops(kind, record);
+  std::erase_if(stopping, [](const auto& t) { return t->runs_on_calling_thread(); });
+  join_and_forget(stopping);
 }
 
 void stop_all_library_threads() {

@@ -6,9 +6,10 @@
 // wait ends at once on a stop. They sit in one registry under their kind and the record
 // they serve, for a re-start of the record and for the library exit.
 //
-// Joining: a library thread never joins itself or another library thread. A stop asked
-// for from a library thread (a routine releasing a record, re-filling a descriptor) only
-// wakes the target; whoever asks next from an application thread, or the exit, joins it.
+// Joining: a library thread never joins itself or another library thread, software PWM
+// threads excepted (they wait for nothing). A stop asked for from a library thread (a
+// routine releasing a record) only wakes the target; whoever asks next from an
+// application thread, or the exit, joins it.
 
 #include <atomic>
 #include <chrono>
@@ -43,8 +44,13 @@ class LibraryThread {
   void request_stop();
 
   // Sleeps until deadline, spinning its last stretch for a prompt edge; false as soon as
-  // a stop is asked for, also when it was asked for before the call.
+  // a stop is asked for, also when it was asked for before the call. A wake() ends it
+  // early with true, also one that came before the call.
   bool wait_until(Clock::time_point deadline, std::chrono::microseconds spin = {});
+  // Ends the thread's wait without a stop, for news it should act on at once.
+  void wake();
+  // Whether wake() was called since the last look.
+  bool take_wake() { return woken_.exchange(false, std::memory_order_acq_rel); }
 
   bool ended() const;
   bool runs_on_calling_thread() const;
@@ -68,6 +74,7 @@ class LibraryThread {
   const void* const record_;
   const os::UniqueFd wake_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> woken_{false};
   std::mutex join_mutex_;  // one joiner at a time; the others wait for the end alike
   mutable std::mutex end_mutex_;
   std::condition_variable end_signal_;
@@ -99,6 +106,11 @@ std::vector<std::shared_ptr<LibraryThread>> library_threads(ThreadKind kind);
 // Asks record's threads of this kind to stop and, from an application thread, waits
 // until they have ended. Threads that ended on their own are joined on the way.
 void stop_library_threads(ThreadKind kind, const void* record);
+
+// Asks record's threads of this kind to stop and waits until they have ended, from any
+// thread but the one asked to end itself. Only for threads that run no caller code and
+// wait for nothing, so that a library thread waiting for them cannot deadlock.
+void end_library_threads(ThreadKind kind, const void* record);
 
 // Stops and joins every library thread but the caller's own (the exit, a restart).
 void stop_all_library_threads();

@@ -33,7 +33,7 @@ void GPIO_SetStruct(GPIO_struct_t& gpio_struct, t_port_dir mode, int32_t nr, int
                     const std::string& description, s_port_flags flags) {
   GPIO_struct_t& s = gpio_struct;
   // A running PWM thread of this descriptor ends before its fields change meaning.
-  gpio::request_pwm_stop(s);
+  gpio::stop_pwm_thread(s);
   s.gpio = gpio;
   s.HWPin = gpio_to_hdrpin(gpio);
   s.nr = nr;

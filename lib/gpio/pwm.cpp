@@ -52,7 +52,7 @@ bool pwm_registers_refused(const char* op, int32_t gpio) {
 void pwm_SetStruct(GPIO_struct_t& gpio_struct, uint8_t mode, double freq, uint32_t range,
                    uint32_t value) {
   PWM_struct_t& pwm = gpio_struct.PWM;
-  gpio::request_pwm_stop(gpio_struct);
+  gpio::stop_pwm_thread(gpio_struct);
   pwm.pwm_mode = mode;
   pwm.pwm_freq = freq;
   pwm.pwm_dutyrange = range;
@@ -85,9 +85,14 @@ uint32_t pwm_LimitValue(uint32_t value, uint32_t range) {
 void pwm_Write(GPIO_struct_t& gpio_struct, uint32_t value) {
   PWM_struct_t& pwm = gpio_struct.PWM;
   pwm.value = pwm_LimitValue(value, pwm.pwm_dutyrange);
-  store_shared(pwm.pwm_dutycycle_us,
-               pwm_CalcDutyCycle(load_shared(pwm.pwm_period_us), pwm.value, pwm.pwm_dutyrange));
-  if (gpio_struct.Port_Dir != PWMHW) return;
+  const uint32_t high =
+      pwm_CalcDutyCycle(load_shared(pwm.pwm_period_us), pwm.value, pwm.pwm_dutyrange);
+  const uint32_t earlier = load_shared(pwm.pwm_dutycycle_us);
+  store_shared(pwm.pwm_dutycycle_us, high);
+  if (gpio_struct.Port_Dir != PWMHW) {
+    if (high != earlier) gpio::wake_pwm_thread(gpio_struct);
+    return;
+  }
   if (gpio_struct.gpio == 18) pwm_reg_write(gpio::PWM0DAT, pwm.value);
   if (gpio_struct.gpio == 19) pwm_reg_write(gpio::PWM1DAT, pwm.value);
 }

@@ -47,29 +47,51 @@ bool wait_until(const GPIO_struct_t& s, LibraryThread& thread, Clock::time_point
 
 // Edges sit on absolute deadlines (period start + n periods, high edge + high time), so
 // the time spent writing the pin and waking up does not add up into a lower frequency.
+// pwm_Write wakes the thread on a new high time, which it applies within the running
+// period: a pulse still high gets its low edge moved, a pin already low starts a new
+// period at once.
 void pwm_loop(const GPIO_struct_t& s, LibraryThread& thread, int32_t gpio) {
   auto period_start = Clock::now();
   while (!stopping(s, thread)) {
     const uint32_t period = load_shared(s.PWM.pwm_period_us);
-    const uint32_t high = load_shared(s.PWM.pwm_dutycycle_us);
     if (period == 0) {
       if (!wait_until(s, thread, Clock::now() + kIdleCheck)) break;
       period_start = Clock::now();
       continue;
     }
-    const auto period_end = period_start + microseconds(period);
-    if (high > 0) {
-      // The pulse is timed from the moment the pin went high, so a late start of the
-      // period shifts the pulse but does not shorten it (unless it would reach into the
-      // next period).
-      const auto high_edge = Clock::now();
-      gpio_write_pin(gpio, true);
-      const auto low_edge = std::min(high_edge + microseconds(high), period_end);
-      if (high < period && !wait_until(s, thread, low_edge)) break;
+    thread.take_wake();  // the high time read next is the newest
+    uint32_t high = load_shared(s.PWM.pwm_dutycycle_us);
+    auto period_end = period_start + microseconds(period);
+    // The pulse is timed from the moment the pin went high, so a late start of the period
+    // shifts the pulse but does not shorten it (unless it would reach into the next period).
+    auto high_edge = Clock::now();
+    bool pin_high = high > 0;
+    gpio_write_pin(gpio, pin_high);
+    for (;;) {
+      // A high time at or above the period keeps the pin high: no low edge.
+      const bool low_edge_due = pin_high && high < period;
+      const auto next =
+          low_edge_due ? std::min(high_edge + microseconds(high), period_end) : period_end;
+      if (!wait_until(s, thread, next)) {
+        gpio_write_pin(gpio, false);
+        return;
+      }
+      if (thread.take_wake()) {
+        const uint32_t newest = load_shared(s.PWM.pwm_dutycycle_us);
+        if (newest == high) continue;
+        high = newest;
+        if (pin_high && high == 0) {
+          gpio_write_pin(gpio, pin_high = false);
+        } else if (!pin_high && high > 0) {
+          period_start = high_edge = Clock::now();
+          period_end = period_start + microseconds(period);
+          gpio_write_pin(gpio, pin_high = true);
+        }
+        continue;
+      }
+      if (low_edge_due) gpio_write_pin(gpio, pin_high = false);
+      if (next == period_end) break;
     }
-    // A high time at or above the period keeps the pin high: no low phase.
-    if (high < period) gpio_write_pin(gpio, false);
-    if (!wait_until(s, thread, period_end)) break;
     period_start = period_end;
     // After a stall longer than a period, start afresh instead of catching up in a burst.
     if (Clock::now() - period_start > microseconds(period)) period_start = Clock::now();
@@ -92,20 +114,25 @@ void run(const GPIO_struct_t& s, LibraryThread& thread, int32_t gpio,
 
 }  // namespace
 
-void request_pwm_stop(GPIO_struct_t& gpio_struct) {
-  store_shared(gpio_struct.pwm_stop, true);
-  if (auto thread = core::find_library_thread(ThreadKind::software_pwm, &gpio_struct))
-    thread->request_stop();
+void wake_pwm_thread(GPIO_struct_t& gpio_struct) {
+  auto thread = core::find_library_thread(ThreadKind::software_pwm, &gpio_struct);
+  if (!thread) return;
+  // A constant level needs no edge timing: it is set here, so that a read right after
+  // the change sees it, and the thread, once woken, keeps to it.
+  const uint32_t high = load_shared(gpio_struct.PWM.pwm_dutycycle_us);
+  const uint32_t period = load_shared(gpio_struct.PWM.pwm_period_us);
+  if (period > 0 && (high == 0 || high >= period)) gpio_write_pin(gpio_struct.gpio, high > 0);
+  thread->wake();
 }
 
 void stop_pwm_thread(GPIO_struct_t& gpio_struct) {
   store_shared(gpio_struct.pwm_stop, true);
-  core::stop_library_threads(ThreadKind::software_pwm, &gpio_struct);
+  core::end_library_threads(ThreadKind::software_pwm, &gpio_struct);
 }
 
 bool start_pwm_thread(GPIO_struct_t& gpio_struct) {
   // One thread per descriptor: an earlier thread of it is ended first.
-  core::stop_library_threads(ThreadKind::software_pwm, &gpio_struct);
+  core::end_library_threads(ThreadKind::software_pwm, &gpio_struct);
   store_shared(gpio_struct.pwm_stop, false);
   const bool real_time = load_shared(gpio_struct.PWM.pwm_period_us) >= kRealTimePeriod.count();
   auto thread = core::start_library_thread(

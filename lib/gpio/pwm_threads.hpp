@@ -8,10 +8,11 @@
 
 namespace pinwork::gpio {
 
-// Raises pwm_stop and wakes the descriptor's thread, which ends with the pin low.
-void request_pwm_stop(GPIO_struct_t& gpio_struct);
-// Raises pwm_stop and returns once the descriptor's thread has ended (from a library
-// thread: once it has been asked to).
+// Has the descriptor's thread apply a new high time within its running period; a
+// constant level (no or full high time) is set at once.
+void wake_pwm_thread(GPIO_struct_t& gpio_struct);
+// Raises pwm_stop and returns once the descriptor's thread has ended with the pin low
+// (called on that thread itself: once it has been asked to).
 void stop_pwm_thread(GPIO_struct_t& gpio_struct);
 // Starts the thread of a set-up descriptor, an earlier one of it stopped first; false
 // when the system gives no thread.

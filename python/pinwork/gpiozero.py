@@ -39,6 +39,12 @@ _EDGES = ("both", "rising", "falling", "none")
 _HARDWARE_PWM_GPIOS = (18, 19)
 # Duty values 0 to _PWM_STEPS: the library's full period is range - 1.
 _PWM_STEPS = 1000
+# A software PWM period is whole microseconds in 32 bits, and a thread cannot time
+# periods much shorter than 100 us.
+_SOFTWARE_PWM_HZ = (1e6 / 0xFFFFFFFF, 10000.0)
+# The PWM clock divides its oscillator by 32 to 4095; a hardware channel counts range
+# ticks of it per period.
+_PWM_DIVISORS = (32, 4095)
 
 
 # A board whose kernel shows no revision code (Revision 0000, as on an emulated Pi 2) is
@@ -195,11 +201,22 @@ class PinworkPin(PiPin):
         if value is None:
             self._stop_pwm()
             return
-        if value <= 0:
-            raise PinPWMFixedValue("invalid frequency %r for pin %r" % (value, self))
+        lowest, highest = self._frequency_range()
+        if not lowest <= value <= highest:
+            raise PinPWMFixedValue(
+                "invalid frequency %r for pin %r: it takes %g to %g Hz"
+                % (value, self, lowest, highest)
+            )
         with self._lock:
             self._stop_pwm()
             self._start_pwm(float(value))
+
+    def _frequency_range(self):
+        if self.number not in _HARDWARE_PWM_GPIOS:
+            return _SOFTWARE_PWM_HZ
+        oscillator = 54e6 if self.factory.pi_info.soc == "BCM2711" else 19.2e6
+        ticks = _PWM_STEPS + 1
+        return (oscillator / (_PWM_DIVISORS[1] * ticks), oscillator / (_PWM_DIVISORS[0] * ticks))
 
     def _start_pwm(self, frequency):
         descriptor = _pw.GPIO_struct_t()

@@ -1,3 +1,5 @@
+import time
+
 import pytest
 from gpiozero import LED, PWMLED, Button, Device, RotaryEncoder
 
@@ -172,8 +174,59 @@ def test_pwmled_duty_shows_in_the_pin_levels(factory, board):
     assert board.pin_level(23) is False
 
 
+# As gpiozero's own test on a wired pair of real pins: the input is read right after each
+# change. At least 20 periods are sampled, so the window's partial periods move the share
+# by a few hundredths; a loaded machine's late wake-ups shift edges by as much again. A
+# constant level needs no timing and must show exactly.
+def test_pwm_duty_changes_show_at_once_on_a_wired_input(factory, board):
+    assert board.connect(23, 24)
+    output, wired = factory.pin(23), factory.pin(24)
+    wired.function = "input"
+    output.function = "output"
+    output.frequency = 100
+    shares = []
+    for duty in (0, 0.1, 0.5, 1.0):
+        output.state = duty
+        highs = reads = 0
+        start = time.monotonic()
+        while reads < 20000 or time.monotonic() - start < 0.2:
+            highs += wired.state
+            reads += 1
+        shares.append(highs / reads)
+    output.frequency = None
+    board.disconnect(23, 24)
+    assert shares[0] == 0 and shares[3] == 1
+    assert shares[1] == pytest.approx(0.1, abs=0.15) and shares[2] == pytest.approx(0.5, abs=0.15)
+
+
+@pytest.mark.parametrize("gpio", [23, 18])
+@pytest.mark.parametrize("frequency", [float("nan"), float("inf"), -100, 0, 2e6, 1e-9])
+def test_frequencies_the_pin_cannot_give_are_refused(factory, board, gpio, frequency):
+    from gpiozero.exc import PinPWMFixedValue
+
+    pin = factory.pin(gpio)
+    pin.function = "output"
+    with pytest.raises(PinPWMFixedValue, match=r"for pin GPIO%d: it takes [0-9.e+-]+ to [0-9.]+ Hz" % gpio):
+        pin.frequency = frequency
+    assert pin.frequency is None
+    assert board.edges(gpio) == []
+
+
+@pytest.mark.parametrize("duty", [float("nan"), float("inf"), -0.5, 1.5])
+def test_duty_values_outside_0_to_1_are_refused(factory, duty):
+    from gpiozero.exc import PinInvalidState
+
+    pin = factory.pin(23)
+    pin.function = "output"
+    pin.frequency = 100
+    with pytest.raises(PinInvalidState):
+        pin.state = duty
+    assert pin.state == 0
+    pin.frequency = None
+
+
 def test_pwmled_on_gpio18_uses_the_hardware_channel(factory, board):
-    led = PWMLED(18, frequency=1000)
+    led = PWMLED(18, frequency=500)
     led.value = 0.5
     assert board.pin_function(18) == 2  # ALT5: PWM0
     assert (pinwork.pwm_reg_read(4), pinwork.pwm_reg_read(5)) == (1001, 500)  # range, data

@@ -367,6 +367,33 @@ TEST_F(InterruptRelease, RoutineCannotReinstallItsOwnRecord) {
   EXPECT_EQ(out.count("exiting isr_handler (timeout)"), 1u);
 }
 
+GPIO_struct_t g_routine_pwm;
+
+int32_t pwm_stopping_isr(int32_t) {
+  pwm_DefaultStruct(g_routine_pwm);
+  std::printf("routine back\n");
+  std::fflush(stdout);
+  return 1;
+}
+
+// A PWM thread waits for nothing, so a routine waits for it like any other caller: the
+// thread's END line comes before the routine goes on.
+TEST_F(InterruptService, RoutineStoppingAPwmThreadWaitsForIt) {
+  StdoutFile out;
+  GPIO_SetStruct(g_routine_pwm, PWMSW, 1, 22, "routine pwm", 0);
+  pwm_SetStruct(g_routine_pwm, 0, 1000.0, 100, 50);
+  ASSERT_TRUE(GPIO_Setup(g_routine_pwm));
+  isr_t isr;
+  ASSERT_EQ(gpio_set_int(isr, 20, pwm_stopping_isr, true, OUTPUT), 0);
+  gpio_int_enable(isr);
+  gpio_write_pin(20, true);
+  ASSERT_TRUE(eventually([&] { return load(isr.rslt) == 1; }));
+  const auto lines = out.lines();
+  const auto end = std::find(lines.begin(), lines.end(), "pwm_SW_Thread: END of routine pwm");
+  EXPECT_LT(end, std::find(lines.begin(), lines.end(), "routine back")) << out.text();
+  gpio_int_release(isr);
+}
+
 isr_t g_crossed[2];
 std::atomic<int> g_crossed_in{0};
 

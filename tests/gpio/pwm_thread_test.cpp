@@ -7,6 +7,8 @@
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "gpio/capture.hpp"
 #include "gpio/stdio_pipes.hpp"
@@ -90,6 +92,35 @@ TEST_F(SoftwarePwm, StopReturnsOnceTheThreadHasEnded) {
     EXPECT_EQ(sim::edges(22).size(), stopped.size());
   }
   EXPECT_TRUE(out.wait_for("pwm_SW_Thread: END of freed\n"));
+}
+
+// Every call that re-fills a descriptor ends its thread before it returns, so the
+// descriptor can be freed right after (under AddressSanitizer a thread still reading it
+// is caught).
+TEST_F(SoftwarePwm, RefillingCallsReturnOnceTheThreadHasEnded) {
+  const std::vector<std::pair<const char*, void (*)(GPIO_struct_t&)>> refills{
+      {"pwm_SetStruct", [](GPIO_struct_t& s) { pwm_SetStruct(s, 0, 1000.0, 100, 10); }},
+      {"pwm_DefaultStruct", [](GPIO_struct_t& s) { pwm_DefaultStruct(s); }},
+      {"GPIO_SetStruct", [](GPIO_struct_t& s) { GPIO_SetStruct(s, OUTPUT, 1, 23, "", 0); }}};
+  StdoutPipe out;
+  for (const auto& [name, refill] : refills) {
+    for (int round = 0; round < 10; ++round) {
+      SCOPED_TRACE(testing::Message() << name << " round " << round);
+      auto s = std::make_unique<GPIO_struct_t>();
+      const std::string description = std::string(name).substr(0, 10) + Num2Str(round);
+      fast_pwm(*s, 22, description, 50);
+      sim::clear_edges();
+      ASSERT_TRUE(GPIO_Setup(*s));
+      ASSERT_TRUE(wait_for_edges(22, 2));
+      refill(*s);
+      s.reset();
+      const auto stopped = sim::edges(22);
+      EXPECT_FALSE(stopped.back().level);
+      EXPECT_NE(out.text().find("pwm_SW_Thread: END of " + description + "\n"), std::string::npos);
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));  // three periods
+      EXPECT_EQ(sim::edges(22).size(), stopped.size());
+    }
+  }
 }
 
 TEST_F(SoftwarePwm, HardwareModeOnAPinWithoutAChannelRunsInSoftware) {
