@@ -28,8 +28,16 @@ PINWORK_API uint32_t pwm_CalcDutyCycle(uint32_t period, uint32_t value, uint32_t
 PINWORK_API uint32_t pwm_LimitValue(uint32_t value, uint32_t range);
 /// Sets the duty value (and the data register of a hardware channel).
 PINWORK_API void pwm_Write(GPIO_struct_t& gpio_struct, uint32_t value);
-/// Programs the PWM clock divisor from pwm_freq (hardware PWM only).
+/// Programs the PWM clock divisor from pwm_freq (hardware PWM only); a divisor outside 32
+/// to 4095 is clamped, with a warning.
 PINWORK_API void pwm_SetClock(GPIO_struct_t& gpio_struct);
+/// Hardware PWM: picks the clock divisor and the range together so that the channel's
+/// output runs at hz with as many duty steps as the clock allows, keeps the duty value's
+/// share of the range, and programs the clock. The two channels share one clock: while
+/// the other channel runs, only ranges of its divisor are taken. Refused (false, one
+/// log line) when no choice lies within 0.1 % of hz, or for a software PWM descriptor.
+/// output_hz: the frequency that comes out, or the nearest possible one when refused.
+PINWORK_API bool pwm_SetFrequency(GPIO_struct_t& gpio_struct, double hz, double& output_hz);
 /// Starts the hardware channel or the software PWM thread; answers initok.
 PINWORK_API bool pwm_Setup(GPIO_struct_t& gpio_struct);
 /// Stops the descriptor's software PWM thread and returns once it has ended (pin low).

@@ -30,6 +30,11 @@ constexpr uint32_t GPFSEL0 = 0, GPSET0 = 7, GPCLR0 = 10, GPLEV0 = 13, GPEDS0 = 1
 constexpr uint32_t PWMCTL = 0, PWMSTA = 1, PWMDMAC = 2, PWM0RNG = 4, PWM0DAT = 5, PWM0FIF = 6,
                    PWM1RNG = 8, PWM1DAT = 9;
 constexpr uint32_t CM_PWMCTL = 40, CM_PWMDIV = 41;
+// PWMCTL's enable and mark-space bits of the two channels; CM_PWMCTL's enable bit.
+constexpr uint32_t PWEN1 = 0x0001, MSEN1 = 0x0080, PWEN2 = 0x0100, MSEN2 = 0x8000;
+constexpr uint32_t kClockEnable = 0x10;
+// The PWM clock's integer divisor (CM_PWMDIV bits 12 to 23) takes 32 to 4095 here.
+constexpr uint32_t kMinDivisor = 32, kMaxDivisor = 4095;
 
 // The SoC's GPIO numbers are 0 to 53.
 constexpr int32_t kGpioCount = 54;
@@ -41,6 +46,10 @@ extern std::atomic<volatile uint32_t*> g_clk_map;
 inline volatile uint32_t* gpio_area() { return g_gpio_map.load(std::memory_order_relaxed); }
 inline volatile uint32_t* pwm_area() { return g_pwm_map.load(std::memory_order_relaxed); }
 inline volatile uint32_t* clk_area() { return g_clk_map.load(std::memory_order_relaxed); }
+
+// False when the PWM block and its clock are mapped (or nothing is); true, with op's line,
+// when only the GPIO page is, from /dev/gpiomem without root.
+bool pwm_registers_refused(const char* op, int32_t gpio);
 
 // The last GPIO word index of the board's chip.
 uint32_t gpio_last_index();

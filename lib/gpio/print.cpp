@@ -18,4 +18,11 @@ std::string fixed_decimals(double value, int decimals) {
   return std::string(text, end);
 }
 
+std::string significant_digits(double value) {
+  char text[32];
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr;
+  return std::string(text, end);
+}
+
 }  // namespace pinwork::gpio

@@ -12,4 +12,7 @@ void print_line(const std::string& line);
 // toolkit may have set one with a decimal comma).
 std::string fixed_decimals(double value, int decimals);
 
+// value with six significant digits, as printf's %g writes it, under any locale.
+std::string significant_digits(double value);
+
 }  // namespace pinwork::gpio

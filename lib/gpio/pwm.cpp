@@ -5,6 +5,7 @@
 #include "core/board_soc.hpp"
 #include "core/shared_field.hpp"
 #include "gpio/areas.hpp"
+#include "gpio/print.hpp"
 #include "gpio/pwm_threads.hpp"
 
 namespace pinwork {
@@ -14,7 +15,10 @@ namespace {
 using core::load_shared;
 using core::store_shared;
 
-constexpr uint32_t PWEN1 = 0x0001, MSEN1 = 0x0080, PWEN2 = 0x0100, MSEN2 = 0x8000;
+using gpio::MSEN1;
+using gpio::MSEN2;
+using gpio::PWEN1;
+using gpio::PWEN2;
 constexpr uint32_t kChannel1Bits = 0x000F, kChannel2Bits = 0x0F00;
 constexpr uint32_t kClockPassword = 0x5A000000;
 constexpr uint32_t kClockBusy = 0x80;
@@ -30,13 +34,24 @@ uint32_t period_us(double freq) {
   return static_cast<uint32_t>(nearest(period));
 }
 
-uint32_t clock_divisor(double freq) {
-  if (freq == 0) return 32;
+// The divisor for a counter clock of freq; one the clock cannot take is clamped to 32 or
+// 4095, and the channel then runs at another frequency than asked: that is said.
+uint32_t clock_divisor(double freq, int32_t gpio) {
+  if (freq == 0) return gpio::kMinDivisor;
   const double divisor = core::pwm_oscillator_hz() / freq;
-  if (!(divisor >= 32)) return 32;
-  if (divisor > 4095) return 4095;
-  return static_cast<uint32_t>(nearest(divisor));
+  if (divisor >= gpio::kMinDivisor && divisor <= gpio::kMaxDivisor)
+    return static_cast<uint32_t>(nearest(divisor));
+  const uint32_t clamped = divisor > gpio::kMaxDivisor ? gpio::kMaxDivisor : gpio::kMinDivisor;
+  LOG_Line(Log_WARNING, "pwm_SetClock: GPIO" + Num2Str(gpio) + " counter clock of " +
+                            gpio::significant_digits(freq) + " Hz needs divisor " +
+                            gpio::significant_digits(divisor) + ", clamped to " +
+                            UNum2Str(clamped));
+  return clamped;
 }
+
+}  // namespace
+
+namespace gpio {
 
 // Mapped from /dev/gpiomem, only the GPIO page is there: the PWM block and its clock
 // need /dev/mem, that is root.
@@ -47,7 +62,7 @@ bool pwm_registers_refused(const char* op, int32_t gpio) {
   return true;
 }
 
-}  // namespace
+}  // namespace gpio
 
 void pwm_SetStruct(GPIO_struct_t& gpio_struct, uint8_t mode, double freq, uint32_t range,
                    uint32_t value) {
@@ -98,9 +113,10 @@ void pwm_Write(GPIO_struct_t& gpio_struct, uint32_t value) {
 }
 
 void pwm_SetClock(GPIO_struct_t& gpio_struct) {
-  if (gpio_struct.Port_Dir != PWMHW || pwm_registers_refused("pwm_SetClock", gpio_struct.gpio))
+  if (gpio_struct.Port_Dir != PWMHW ||
+      gpio::pwm_registers_refused("pwm_SetClock", gpio_struct.gpio))
     return;
-  const uint32_t divisor = clock_divisor(gpio_struct.PWM.pwm_freq);
+  const uint32_t divisor = clock_divisor(gpio_struct.PWM.pwm_freq, gpio_struct.gpio);
   const uint32_t saved_control = pwm_reg_read(gpio::PWMCTL);
   pwm_reg_write(gpio::PWMCTL, 0);
   clk_reg_write(gpio::CM_PWMCTL, kClockPassword | 0x01);
@@ -130,7 +146,7 @@ bool pwm_Setup(GPIO_struct_t& gpio_struct) {
       LOG_Line(Log_ERROR, "pwm_Setup: GPIO" + Num2Str(s.gpio) + " not supported for HW PWM");
       return false;
     }
-    if (pwm_registers_refused("pwm_Setup", s.gpio)) return false;
+    if (gpio::pwm_registers_refused("pwm_Setup", s.gpio)) return false;
     s.initok = true;
     gpio_set_PINMODE(s.gpio, PWMHW);
     uint32_t control = pwm_reg_read(gpio::PWMCTL);

@@ -37,14 +37,14 @@ _FUNCTION_NAMES = {code: name for name, code in _FUNCTIONS.items()}
 _PULLS = ("up", "down", "floating")
 _EDGES = ("both", "rising", "falling", "none")
 _HARDWARE_PWM_GPIOS = (18, 19)
-# Duty values 0 to _PWM_STEPS: the library's full period is range - 1.
+# Software PWM counts duty values 0 to _PWM_STEPS: range - 1 is the full period.
 _PWM_STEPS = 1000
 # A software PWM period is whole microseconds in 32 bits, and a thread cannot time
 # periods much shorter than 100 us.
 _SOFTWARE_PWM_HZ = (1e6 / 0xFFFFFFFF, 10000.0)
-# The PWM clock divides its oscillator by 32 to 4095; a hardware channel counts range
-# ticks of it per period.
-_PWM_DIVISORS = (32, 4095)
+# A hardware channel counts at least two ticks of the PWM clock (at most 54 MHz / 32) per
+# period; the library picks clock and range within these bounds, or refuses.
+_HARDWARE_PWM_HZ = (1e-3, 54e6 / 32 / 2)
 
 
 # A board whose kernel shows no revision code (Revision 0000, as on an emulated Pi 2) is
@@ -174,7 +174,10 @@ class PinworkPin(PiPin):
             if not 0.0 <= value <= 1.0:
                 raise PinInvalidState("invalid state %r for PWM pin %r" % (value, self))
             self._duty = float(value)
-            _pw.pwm_Write(self._pwm, round(self._duty * _PWM_STEPS))
+            # Value range - 1 is the full period of a software pin; a hardware channel's
+            # full period (value = range) is out of reach, as values wrap at the range.
+            steps = self._pwm.PWM.pwm_dutyrange - 1
+            _pw.pwm_Write(self._pwm, round(self._duty * steps))
             return
         # The register, not the function property: a switch is the call a loop repeats.
         if _pw.gpio_get_FSEL(self.number) == _FUNCTIONS["input"]:
@@ -201,7 +204,8 @@ class PinworkPin(PiPin):
         if value is None:
             self._stop_pwm()
             return
-        lowest, highest = self._frequency_range()
+        hardware = self.number in _HARDWARE_PWM_GPIOS
+        lowest, highest = _HARDWARE_PWM_HZ if hardware else _SOFTWARE_PWM_HZ
         if not lowest <= value <= highest:
             raise PinPWMFixedValue(
                 "invalid frequency %r for pin %r: it takes %g to %g Hz"
@@ -209,23 +213,23 @@ class PinworkPin(PiPin):
             )
         with self._lock:
             self._stop_pwm()
-            self._start_pwm(float(value))
+            self._start_pwm(float(value), hardware)
 
-    def _frequency_range(self):
-        if self.number not in _HARDWARE_PWM_GPIOS:
-            return _SOFTWARE_PWM_HZ
-        oscillator = 54e6 if self.factory.pi_info.soc == "BCM2711" else 19.2e6
-        ticks = _PWM_STEPS + 1
-        return (oscillator / (_PWM_DIVISORS[1] * ticks), oscillator / (_PWM_DIVISORS[0] * ticks))
-
-    def _start_pwm(self, frequency):
+    def _start_pwm(self, frequency, hardware):
         descriptor = _pw.GPIO_struct_t()
-        hardware = self.number in _HARDWARE_PWM_GPIOS
         mode = _pw.PWMHW if hardware else _pw.PWMSW
         _pw.GPIO_SetStruct(descriptor, mode, 0, self.number, "gpiozero %r" % self, 0)
-        # A hardware channel counts range clock ticks per period.
-        clock = frequency * (_PWM_STEPS + 1) if hardware else frequency
-        _pw.pwm_SetStruct(descriptor, 0, clock, _PWM_STEPS + 1, 0)
+        if hardware:
+            # Clock divisor and range are chosen together; the channel shares its clock
+            # with the other one, which may leave no range for this frequency.
+            ok, nearest = _pw.pwm_SetFrequency(descriptor, frequency)
+            if not ok:
+                raise PinPWMFixedValue(
+                    "invalid frequency %r for pin %r: the PWM clock gives %g Hz at the nearest"
+                    % (frequency, self, nearest)
+                )
+        else:
+            _pw.pwm_SetStruct(descriptor, 0, frequency, _PWM_STEPS + 1, 0)
         if not _pw.GPIO_Setup(descriptor):
             raise PinPWMFixedValue("pinwork could not start PWM on %r" % self)
         self._pwm = descriptor

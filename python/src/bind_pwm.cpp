@@ -61,6 +61,20 @@ void bind_pwm(py::module_& m) {
         "Sets the duty value (and the data register of a hardware channel).");
   m.def("pwm_SetClock", &pwm_SetClock, nogil(),
         "Programs the PWM clock divisor from pwm_freq (hardware PWM only).");
+  m.def(
+      "pwm_SetFrequency",
+      [](GPIO_struct_t& gpio_struct, double hz) {
+        double output_hz = 0;
+        bool ok;
+        {
+          py::gil_scoped_release unlocked;  // the clock takes milliseconds to settle
+          ok = pwm_SetFrequency(gpio_struct, hz, output_hz);
+        }
+        return py::make_tuple(ok, output_hz);
+      },
+      py::arg("gpio_struct"), py::arg("hz"),
+      "Hardware PWM: picks clock divisor and range for an output of hz and programs the clock; "
+      "(ok, the output frequency or, when refused, the nearest possible one).");
   bind_servo(m);
 }
 

@@ -225,13 +225,26 @@ def test_duty_values_outside_0_to_1_are_refused(factory, duty):
     pin.frequency = None
 
 
-def test_pwmled_on_gpio18_uses_the_hardware_channel(factory, board):
-    led = PWMLED(18, frequency=500)
+def test_pwmled_on_gpio18_runs_the_hardware_channel_at_its_frequency(factory, board):
+    led = PWMLED(18, frequency=1000)
     led.value = 0.5
     assert board.pin_function(18) == 2  # ALT5: PWM0
-    assert (pinwork.pwm_reg_read(4), pinwork.pwm_reg_read(5)) == (1001, 500)  # range, data
+    divisor = pinwork.clk_reg_read(41) >> 12 & 0xFFF
+    pwm_range, data = pinwork.pwm_reg_read(4), pinwork.pwm_reg_read(5)
+    assert pinwork.clk_reg_read(40) & 0x10, "the PWM clock runs"
+    assert 19.2e6 / divisor / pwm_range == pytest.approx(1000, rel=1e-3)
+    assert data / pwm_range == pytest.approx(0.5, abs=1 / pwm_range)
     led.close()
     assert board.pin_function(18) == 0
+
+
+def test_hardware_frequency_the_shared_clock_cannot_give_is_refused(factory, board):
+    from gpiozero.exc import PinPWMFixedValue
+
+    first = PWMLED(19, frequency=1000)
+    with pytest.raises(PinPWMFixedValue, match="the PWM clock gives 300000 Hz at the nearest"):
+        PWMLED(18, frequency=250000)
+    first.close()
 
 
 def test_rotary_encoder_counts_steps_both_ways(factory, board):
