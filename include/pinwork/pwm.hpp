@@ -15,7 +15,8 @@ namespace pinwork {
 // pwm_stop or re-filling the descriptor only asks the thread to end; once pwm_Stop has
 // returned the thread has ended and the descriptor may be freed. Called from a library
 // thread (an interrupt routine), pwm_Stop only asks, since a library thread never waits
-// for another.
+// for another. Setting up channels and the clock from several threads is serialised
+// within this process only (see the register areas in gpio.hpp).
 
 /// Sets mode, frequency (Hz), range and value and derives period and high time; stops a
 /// running software PWM thread of the descriptor.

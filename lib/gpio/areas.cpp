@@ -7,6 +7,7 @@
 #include <pinwork/pinwork.hpp>
 
 #include "core/board_soc.hpp"
+#include "gpio/register_locks.hpp"
 #include "platform/os.hpp"
 #include "platform/regs.hpp"
 
@@ -45,6 +46,13 @@ volatile uint32_t* accept(const std::atomic<volatile uint32_t*>& area, uint32_t 
 
 uint32_t gpio_last_index() {
   return core::board_soc() == core::Soc::bcm2711 ? kGpioLastIndex2711 : kGpioLastIndex;
+}
+
+void gpio_reg_update(uint32_t idx, uint32_t clear, uint32_t bits) {
+  volatile uint32_t* words = accept(g_gpio_map, idx, gpio_last_index(), "valid_gpio_regidx");
+  if (!words) return;
+  std::lock_guard lock(gpio_word_lock());
+  reg_store(words + idx, (reg_load(words + idx) & ~clear) | bits);
 }
 
 void reset_area_state() {
@@ -146,10 +154,15 @@ uint32_t gpio_reg_read(uint32_t idx) {
 }
 
 void gpio_reg_write(uint32_t idx, uint32_t value, bool and_mask, bool modify) {
-  volatile uint32_t* words = accept(g_gpio_map, idx, gpio_last_index(), "valid_gpio_regidx");
-  if (!words) return;
-  if (modify) value = and_mask ? (value & reg_load(words + idx)) : (value | reg_load(words + idx));
-  reg_store(words + idx, value);
+  if (modify) {
+    if (and_mask)
+      gpio_reg_update(idx, ~value, 0);
+    else
+      gpio_reg_update(idx, 0, value);
+    return;
+  }
+  if (volatile uint32_t* words = accept(g_gpio_map, idx, gpio_last_index(), "valid_gpio_regidx"))
+    reg_store(words + idx, value);
 }
 
 uint32_t pwm_reg_read(uint32_t idx) {

@@ -42,6 +42,10 @@ inline volatile uint32_t* gpio_area() { return g_gpio_map.load(std::memory_order
 inline volatile uint32_t* pwm_area() { return g_pwm_map.load(std::memory_order_relaxed); }
 inline volatile uint32_t* clk_area() { return g_clk_map.load(std::memory_order_relaxed); }
 
+// Replaces the bits of clear in GPIO word idx by bits, under the GPIO word lock (refused
+// as gpio_reg_write refuses).
+void gpio_reg_update(uint32_t idx, uint32_t clear, uint32_t bits);
+
 // The last GPIO word index of the board's chip.
 uint32_t gpio_last_index();
 
