@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <mutex>
 #include <pinwork/pinwork.hpp>
 
 #include "core/board_soc.hpp"
@@ -22,6 +23,13 @@ std::atomic<volatile uint32_t*> g_clk_map{nullptr};
 namespace {
 
 std::atomic<int32_t> g_mem_fd{-1};
+
+// Mapping and unmapping from two threads at once must not map twice or close a
+// descriptor the other still maps from. Never destroyed: the exit unmaps at process end.
+std::mutex& mapping_lock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
 
 constexpr std::atomic<volatile uint32_t*>* kAreas[] = {&g_gpio_map, &g_pwm_map, &g_clk_map};
 
@@ -89,9 +97,15 @@ int32_t rpi_mmap_init() {
     LOG_Line(Log_ERROR, core::unsupported_board_line());
     return -1;
   }
+  std::lock_guard lock(mapping_lock());
+  // Mapped once (by the start, or an earlier call), the areas stay in use as they are.
+  if (gpio_area()) {
+    LOG_Line(LOG_INFO, "rpi_mmap_init, init successful");
+    return 0;
+  }
   int32_t result = -1;
   int mapping_errno = 0;
-  if (target_is_arm() && !gpio_area()) {
+  if (target_is_arm()) {
     const auto base = static_cast<uint32_t>(peripheral_base_page());
     g_mem_fd = os::open("/dev/mem", O_RDWR | O_SYNC | O_CLOEXEC, 0666);
     if (g_mem_fd >= 0) {
@@ -122,14 +136,14 @@ int32_t rpi_mmap_init() {
   else
     LOG_Line(Log_ERROR, "rpi_mmap_init, mmap fpgeterrno: " + Num2Str(mapping_errno) +
                             " result: " + Num2Str(result));
-  // Nothing half-mapped stays in use: the references (also of an earlier call) are
-  // cleared and /dev/mem closed.
+  // Nothing half-mapped stays in use: the references are cleared and /dev/mem closed.
   release_areas();
   if (int32_t fd = g_mem_fd.exchange(-1); fd >= 0) os::close(fd);
   return result;
 }
 
 void rpi_mmap_close() {
+  std::lock_guard lock(mapping_lock());
   // Forgotten once closed, so a second close cannot hit a descriptor reused meanwhile.
   if (int32_t fd = g_mem_fd.exchange(-1); fd >= 0) os::close(fd);
   release_areas();
