@@ -37,6 +37,7 @@ constexpr BoardType kBoardTypes[] = {
     {0x17, "5", "raspberrypi,5-model-b", Soc::bcm2712, 40, -1},
     {0x18, "CM5", "", Soc::bcm2712, 0, -1},
     {0x19, "500", "", Soc::bcm2712, 40, -1},
+    {0x1A, "CM5 Lite", "", Soc::bcm2712, 0, -1},
 };
 
 // The first boards, known to a current kernel only by their device tree.
@@ -95,15 +96,20 @@ uint32_t soc_base_page(Soc soc) {
   return 0;
 }
 
-bool decode_revision(uint32_t code, BoardModel& model) {
-  if ((code & (1u << 23)) == 0) return false;
+Soc revision_soc(uint32_t code) {
+  if ((code & (1u << 23)) == 0) return Soc::unknown;
   const uint32_t processor = (code >> 12) & 0xF;
+  return processor < std::size(kProcessors) ? kProcessors[processor] : Soc::unknown;
+}
+
+bool decode_revision(uint32_t code, BoardModel& model) {
+  const Soc soc = revision_soc(code);
   const uint32_t type_code = (code >> 4) & 0xFF;
-  if (processor >= std::size(kProcessors)) return false;
+  if (soc == Soc::unknown) return false;
   for (const BoardType& type : kBoardTypes) {
     if (type.code != type_code) continue;
     apply(type, model);
-    model.soc = kProcessors[processor];
+    model.soc = soc;
     model.memory_mb = 256u << ((code >> 20) & 0x7);
     model.revision = static_cast<uint8_t>(code & 0xF);
     return true;

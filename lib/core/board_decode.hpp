@@ -27,6 +27,8 @@ std::string soc_name(Soc soc);
 // The peripheral base in 4096-byte pages of a processor (0 when unknown).
 uint32_t soc_base_page(Soc soc);
 
+// The processor field of a new-style code (bit 23 set); Soc::unknown otherwise.
+Soc revision_soc(uint32_t code);
 // A new-style code (bit 23 set) with a known processor and board type; false otherwise.
 bool decode_revision(uint32_t code, BoardModel& model);
 // The composed revision text of a decoded code, e.g. "rev2;1GB;3B;a02082;40".

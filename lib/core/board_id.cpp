@@ -188,8 +188,17 @@ void Get_CPU_INFO_Init() {
     board.revision = core::composed_revision(model, text);
     return;
   }
-  LOG_Line(Log_ERROR, "Get_CPU_INFO_Init: (0x" + Num2Hex(code, 8) + ") unknown rev:" + text +
-                          ": RPI not supported");
+  // A Pi 5 family board of a type not listed yet is still one of that family.
+  if (core::revision_soc(code) == core::Soc::bcm2712) {
+    board.model.soc = core::Soc::bcm2712;
+    return;
+  }
+  const std::string unknown = "Get_CPU_INFO_Init: (0x" + Num2Hex(code, 8) + ") unknown rev:" + text;
+  // The chip alone makes a board drivable: then the code only costs the board's details.
+  if (board_supported())
+    LOG_Line(Log_WARNING, unknown + ": board unknown, driven as " + Upper(board.hardware));
+  else
+    LOG_Line(Log_ERROR, unknown + ": RPI not supported");
 }
 
 int32_t board_query(int32_t selector) {

@@ -132,6 +132,14 @@ TEST_F(TodaysBoards, Pi5IsRefusedWithItsOwnLineAndNeverMapped) {
   EXPECT_TRUE(logged_once(restart_with(files), "ERR",
                           "pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"));
   EXPECT_FALSE(board_supported());
+  // Every code naming the Pi 5's processor is refused the same way, whatever its type.
+  for (const char* code : {"d04180", "d04190", "d041a0", "d041f0", "c04114"}) {
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(logged_once(restart_with(std::string("custom:BCM2835:") + code), "ERR",
+                            "pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"));
+    EXPECT_FALSE(board_supported());
+    EXPECT_EQ(rpi_soc(), "BCM2712");
+  }
 }
 
 // What Debian's kernels show without the firmware's help: the emulated Pi 2 (Revision
