@@ -102,6 +102,13 @@ Soc revision_soc(uint32_t code) {
   return processor < std::size(kProcessors) ? kProcessors[processor] : Soc::unknown;
 }
 
+bool is_base_page(Soc soc, uint32_t page) {
+  // BCM2711's high-peripheral mode moves the block above 4 GB.
+  constexpr uint32_t kBcm2711HighPage = 0x47E000;
+  return (page != 0 && page == soc_base_page(soc)) ||
+         (soc == Soc::bcm2711 && page == kBcm2711HighPage);
+}
+
 bool decode_revision(uint32_t code, BoardModel& model) {
   const Soc soc = revision_soc(code);
   const uint32_t type_code = (code >> 4) & 0xFF;
@@ -179,12 +186,14 @@ bool ranges_base_page(const std::string& ranges, uint32_t child_cells, uint32_t 
     return false;
   const size_t first = child_cells * 4;
   if (ranges.size() < first + parent_cells * 4) return false;
-  uint32_t high = 0;
-  uint32_t address = 0;
-  if (parent_cells == 2 && !read_cell(ranges.substr(first, 4), high)) return false;
-  if (!read_cell(ranges.substr(first + (parent_cells - 1) * 4, 4), address)) return false;
-  if (high != 0 || address == 0 || address % 4096 != 0) return false;
-  base_page = address / 4096;
+  uint64_t address = 0;
+  for (uint32_t i = 0; i < parent_cells; ++i) {
+    uint32_t cell = 0;
+    if (!read_cell(ranges.substr(first + i * 4, 4), cell)) return false;
+    address = address << 32 | cell;
+  }
+  if (address == 0 || address % 4096 != 0 || address / 4096 > UINT32_MAX) return false;
+  base_page = static_cast<uint32_t>(address / 4096);
   return true;
 }
 
