@@ -66,9 +66,16 @@ struct GPIO_struct_t {
 using GPIO_ptr = GPIO_struct_t*;
 
 // ---- Register areas: GPIO, PWM and the clock manager, one page each from /dev/mem ----
+//
+// Threads: every read-modify-write of a shared word (function select, event-detect
+// enables, pulls, PWMCTL and the PWM clock) is serialised inside this process, so threads
+// configuring different pins of one word lose nothing. Pin writes are single GPSET/GPCLR
+// stores and take no lock. Nothing is serialised across processes: another program, or a
+// kernel driver, writing the same words can still overwrite a change made here.
 
-/// Maps the three register pages: 0 success, -1 not mapped (not ARM, already mapped, no
-/// /dev/mem), -2 a mapping failed. A failure leaves nothing mapped and /dev/mem closed.
+/// Maps the three register pages: 0 success, -1 not mapped (not ARM, no /dev/mem), -2 a
+/// mapping failed. A failure leaves nothing mapped and /dev/mem closed. Once mapped, a
+/// further call keeps the mapping and answers 0.
 PINWORK_API int32_t rpi_mmap_init();
 /// Unmaps the register pages and closes /dev/mem.
 PINWORK_API void rpi_mmap_close();

@@ -14,7 +14,9 @@ namespace pinwork {
 // while the descriptor's thread runs. The descriptor must outlive its thread: raising
 // pwm_stop by hand only asks the thread to end, while pwm_Stop, pwm_SetStruct,
 // pwm_DefaultStruct and GPIO_SetStruct return once it has ended (also in an interrupt
-// routine), after which the descriptor may be freed.
+// routine), after which the descriptor may be freed. Setting up channels and the clock
+// from several threads is serialised within this process only (see the register areas in
+// gpio.hpp).
 
 /// Sets mode, frequency (Hz), range and value and derives period and high time; stops a
 /// running software PWM thread of the descriptor and returns once it has ended.

@@ -37,6 +37,7 @@ constexpr BoardType kBoardTypes[] = {
     {0x17, "5", "raspberrypi,5-model-b", Soc::bcm2712, 40, -1},
     {0x18, "CM5", "", Soc::bcm2712, 0, -1},
     {0x19, "500", "", Soc::bcm2712, 40, -1},
+    {0x1A, "CM5 Lite", "", Soc::bcm2712, 0, -1},
 };
 
 // The first boards, known to a current kernel only by their device tree.
@@ -95,15 +96,27 @@ uint32_t soc_base_page(Soc soc) {
   return 0;
 }
 
-bool decode_revision(uint32_t code, BoardModel& model) {
-  if ((code & (1u << 23)) == 0) return false;
+Soc revision_soc(uint32_t code) {
+  if ((code & (1u << 23)) == 0) return Soc::unknown;
   const uint32_t processor = (code >> 12) & 0xF;
+  return processor < std::size(kProcessors) ? kProcessors[processor] : Soc::unknown;
+}
+
+bool is_base_page(Soc soc, uint32_t page) {
+  // BCM2711's high-peripheral mode moves the block above 4 GB.
+  constexpr uint32_t kBcm2711HighPage = 0x47E000;
+  return (page != 0 && page == soc_base_page(soc)) ||
+         (soc == Soc::bcm2711 && page == kBcm2711HighPage);
+}
+
+bool decode_revision(uint32_t code, BoardModel& model) {
+  const Soc soc = revision_soc(code);
   const uint32_t type_code = (code >> 4) & 0xFF;
-  if (processor >= std::size(kProcessors)) return false;
+  if (soc == Soc::unknown) return false;
   for (const BoardType& type : kBoardTypes) {
     if (type.code != type_code) continue;
     apply(type, model);
-    model.soc = kProcessors[processor];
+    model.soc = soc;
     model.memory_mb = 256u << ((code >> 20) & 0x7);
     model.revision = static_cast<uint8_t>(code & 0xF);
     return true;
@@ -173,12 +186,14 @@ bool ranges_base_page(const std::string& ranges, uint32_t child_cells, uint32_t 
     return false;
   const size_t first = child_cells * 4;
   if (ranges.size() < first + parent_cells * 4) return false;
-  uint32_t high = 0;
-  uint32_t address = 0;
-  if (parent_cells == 2 && !read_cell(ranges.substr(first, 4), high)) return false;
-  if (!read_cell(ranges.substr(first + (parent_cells - 1) * 4, 4), address)) return false;
-  if (high != 0 || address == 0 || address % 4096 != 0) return false;
-  base_page = address / 4096;
+  uint64_t address = 0;
+  for (uint32_t i = 0; i < parent_cells; ++i) {
+    uint32_t cell = 0;
+    if (!read_cell(ranges.substr(first + i * 4, 4), cell)) return false;
+    address = address << 32 | cell;
+  }
+  if (address == 0 || address % 4096 != 0 || address / 4096 > UINT32_MAX) return false;
+  base_page = static_cast<uint32_t>(address / 4096);
   return true;
 }
 

@@ -26,7 +26,11 @@ struct BoardModel {
 std::string soc_name(Soc soc);
 // The peripheral base in 4096-byte pages of a processor (0 when unknown).
 uint32_t soc_base_page(Soc soc);
+// True when the processor can have its peripherals at page (BCM2711 has two bases).
+bool is_base_page(Soc soc, uint32_t page);
 
+// The processor field of a new-style code (bit 23 set); Soc::unknown otherwise.
+Soc revision_soc(uint32_t code);
 // A new-style code (bit 23 set) with a known processor and board type; false otherwise.
 bool decode_revision(uint32_t code, BoardModel& model);
 // The composed revision text of a decoded code, e.g. "rev2;1GB;3B;a02082;40".
@@ -42,8 +46,9 @@ bool board_from_compatible(const std::string& compatible, BoardModel& model);
 // A device-tree string property up to its NUL; false when it has no terminating NUL.
 bool read_string_property(const std::string& bytes, std::string& text);
 // The parent address of the soc node's first range, in pages: child cells, then
-// parent_cells cells (the high one must be 0), then size cells. False for a property whose
-// length is not whole cells, too short, or an address that is zero or not page-aligned.
+// parent_cells cells (two make a 64-bit address), then size cells. False for a property
+// whose length is not whole cells, too short, or an address that is zero or not
+// page-aligned.
 bool ranges_base_page(const std::string& ranges, uint32_t child_cells, uint32_t parent_cells,
                       uint32_t& base_page);
 

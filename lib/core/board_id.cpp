@@ -122,16 +122,39 @@ void read_device_tree(BoardIdentity& board) {
     board.ranges_page = page;
 }
 
+// The processor whose base the board has: the 2015 kernels' chip names first.
+core::Soc base_processor(const BoardIdentity& board) {
+  const std::string hardware = Upper(board.hardware);
+  if (hardware == "BCM2708") return core::Soc::bcm2835;
+  if (hardware == "BCM2709") return core::Soc::bcm2836;
+  return board.model.soc;
+}
+
+uint32_t processor_base_page(const BoardIdentity& board) {
+  const uint32_t page = core::soc_base_page(base_processor(board));
+  return page != 0 ? page : 0x20000;
+}
+
+// The ranges name the base the firmware chose, but only a base the processor has is
+// mapped: a wrong page of /dev/mem reaches other hardware, not the GPIO block.
+void check_ranges_base(BoardIdentity& board) {
+  if (board.ranges_page == 0 || core::is_base_page(base_processor(board), board.ranges_page))
+    return;
+  if (board_supported())
+    LOG_Line(Log_WARNING, "Get_CPU_INFO_Init: peripheral base 0x" +
+                              Num2Hex(uint64_t{board.ranges_page} * 4096, 8) +
+                              " of the device tree is not a " +
+                              core::soc_name(base_processor(board)) + " base, using 0x" +
+                              Num2Hex(uint64_t{processor_base_page(board)} * 4096, 8));
+  board.ranges_page = 0;
+}
+
 bool drivable_soc(core::Soc soc) {
   return soc == core::Soc::bcm2835 || soc == core::Soc::bcm2836 || soc == core::Soc::bcm2837 ||
          soc == core::Soc::bcm2711;
 }
 
-}  // namespace
-
-void Get_CPU_INFO_Init() {
-  BoardIdentity& board = identity();
-  board = BoardIdentity{};
+void identify(BoardIdentity& board) {
   const std::string freq_dir = "/sys/devices/system/cpu/cpu0/cpufreq/";
   board.min_freq = first_line(freq_dir + "cpuinfo_min_freq");
   board.cur_freq = first_line(freq_dir + "cpuinfo_cur_freq");
@@ -188,8 +211,26 @@ void Get_CPU_INFO_Init() {
     board.revision = core::composed_revision(model, text);
     return;
   }
-  LOG_Line(Log_ERROR, "Get_CPU_INFO_Init: (0x" + Num2Hex(code, 8) + ") unknown rev:" + text +
-                          ": RPI not supported");
+  // A Pi 5 family board of a type not listed yet is still one of that family.
+  if (core::revision_soc(code) == core::Soc::bcm2712) {
+    board.model.soc = core::Soc::bcm2712;
+    return;
+  }
+  const std::string unknown = "Get_CPU_INFO_Init: (0x" + Num2Hex(code, 8) + ") unknown rev:" + text;
+  // The chip alone makes a board drivable: then the code only costs the board's details.
+  if (board_supported())
+    LOG_Line(Log_WARNING, unknown + ": board unknown, driven as " + Upper(board.hardware));
+  else
+    LOG_Line(Log_ERROR, unknown + ": RPI not supported");
+}
+
+}  // namespace
+
+void Get_CPU_INFO_Init() {
+  BoardIdentity& board = identity();
+  board = BoardIdentity{};
+  identify(board);
+  check_ranges_base(board);
 }
 
 int32_t board_query(int32_t selector) {
@@ -197,15 +238,11 @@ int32_t board_query(int32_t selector) {
     case 1:
     case 2: return 4096;
     case 3: {
+      // Current kernels name BCM2835 on every model, so the device tree or the identified
+      // processor decides there.
       const BoardIdentity& board = identity();
-      // The 2015 kernels' chip names keep their own answer; current kernels name BCM2835
-      // on every model, so the device tree or the identified processor decides there.
-      const std::string hardware = Upper(board.hardware);
-      if (board.ranges_page != 0) return static_cast<int32_t>(board.ranges_page);
-      if (hardware == "BCM2708") return 0x20000;
-      if (hardware == "BCM2709") return 0x3F000;
-      if (uint32_t page = core::soc_base_page(board.model.soc)) return static_cast<int32_t>(page);
-      return 0x20000;
+      return static_cast<int32_t>(board.ranges_page != 0 ? board.ranges_page
+                                                         : processor_base_page(board));
     }
     case 4:
     case 6:

@@ -4,9 +4,11 @@
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <mutex>
 #include <pinwork/pinwork.hpp>
 
 #include "core/board_soc.hpp"
+#include "gpio/register_locks.hpp"
 #include "platform/os.hpp"
 #include "platform/regs.hpp"
 
@@ -21,6 +23,13 @@ std::atomic<volatile uint32_t*> g_clk_map{nullptr};
 namespace {
 
 std::atomic<int32_t> g_mem_fd{-1};
+
+// Mapping and unmapping from two threads at once must not map twice or close a
+// descriptor the other still maps from. Never destroyed: the exit unmaps at process end.
+std::mutex& mapping_lock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
 
 constexpr std::atomic<volatile uint32_t*>* kAreas[] = {&g_gpio_map, &g_pwm_map, &g_clk_map};
 
@@ -45,6 +54,13 @@ volatile uint32_t* accept(const std::atomic<volatile uint32_t*>& area, uint32_t 
 
 uint32_t gpio_last_index() {
   return core::board_soc() == core::Soc::bcm2711 ? kGpioLastIndex2711 : kGpioLastIndex;
+}
+
+void gpio_reg_update(uint32_t idx, uint32_t clear, uint32_t bits) {
+  volatile uint32_t* words = accept(g_gpio_map, idx, gpio_last_index(), "valid_gpio_regidx");
+  if (!words) return;
+  std::lock_guard lock(gpio_word_lock());
+  reg_store(words + idx, (reg_load(words + idx) & ~clear) | bits);
 }
 
 void reset_area_state() {
@@ -81,9 +97,15 @@ int32_t rpi_mmap_init() {
     LOG_Line(Log_ERROR, core::unsupported_board_line());
     return -1;
   }
+  std::lock_guard lock(mapping_lock());
+  // Mapped once (by the start, or an earlier call), the areas stay in use as they are.
+  if (gpio_area()) {
+    LOG_Line(LOG_INFO, "rpi_mmap_init, init successful");
+    return 0;
+  }
   int32_t result = -1;
   int mapping_errno = 0;
-  if (target_is_arm() && !gpio_area()) {
+  if (target_is_arm()) {
     const auto base = static_cast<uint32_t>(peripheral_base_page());
     g_mem_fd = os::open("/dev/mem", O_RDWR | O_SYNC | O_CLOEXEC, 0666);
     if (g_mem_fd >= 0) {
@@ -114,14 +136,14 @@ int32_t rpi_mmap_init() {
   else
     LOG_Line(Log_ERROR, "rpi_mmap_init, mmap fpgeterrno: " + Num2Str(mapping_errno) +
                             " result: " + Num2Str(result));
-  // Nothing half-mapped stays in use: the references (also of an earlier call) are
-  // cleared and /dev/mem closed.
+  // Nothing half-mapped stays in use: the references are cleared and /dev/mem closed.
   release_areas();
   if (int32_t fd = g_mem_fd.exchange(-1); fd >= 0) os::close(fd);
   return result;
 }
 
 void rpi_mmap_close() {
+  std::lock_guard lock(mapping_lock());
   // Forgotten once closed, so a second close cannot hit a descriptor reused meanwhile.
   if (int32_t fd = g_mem_fd.exchange(-1); fd >= 0) os::close(fd);
   release_areas();
@@ -146,10 +168,15 @@ uint32_t gpio_reg_read(uint32_t idx) {
 }
 
 void gpio_reg_write(uint32_t idx, uint32_t value, bool and_mask, bool modify) {
-  volatile uint32_t* words = accept(g_gpio_map, idx, gpio_last_index(), "valid_gpio_regidx");
-  if (!words) return;
-  if (modify) value = and_mask ? (value & reg_load(words + idx)) : (value | reg_load(words + idx));
-  reg_store(words + idx, value);
+  if (modify) {
+    if (and_mask)
+      gpio_reg_update(idx, ~value, 0);
+    else
+      gpio_reg_update(idx, 0, value);
+    return;
+  }
+  if (volatile uint32_t* words = accept(g_gpio_map, idx, gpio_last_index(), "valid_gpio_regidx"))
+    reg_store(words + idx, value);
 }
 
 uint32_t pwm_reg_read(uint32_t idx) {

@@ -51,6 +51,10 @@ inline volatile uint32_t* clk_area() { return g_clk_map.load(std::memory_order_r
 // when only the GPIO page is, from /dev/gpiomem without root.
 bool pwm_registers_refused(const char* op, int32_t gpio);
 
+// Replaces the bits of clear in GPIO word idx by bits, under the GPIO word lock (refused
+// as gpio_reg_write refuses).
+void gpio_reg_update(uint32_t idx, uint32_t clear, uint32_t bits);
+
 // The last GPIO word index of the board's chip.
 uint32_t gpio_last_index();
 

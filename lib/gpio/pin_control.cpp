@@ -3,6 +3,7 @@
 #include "core/board_soc.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/pins.hpp"
+#include "gpio/register_locks.hpp"
 
 namespace pinwork {
 
@@ -126,13 +127,15 @@ void gpio_set_PULLUPORDOWN(int32_t gpio, bool enable, bool up) {
     const uint32_t index = gpio::GPIO_PUP_PDN_CNTRL_REG0 + static_cast<uint32_t>(gpio) / 16;
     const uint32_t shift = 2 * (static_cast<uint32_t>(gpio) % 16);
     const uint32_t field = enable ? (up ? 1u : 2u) : 0u;
-    gpio_reg_write(index, (gpio_reg_read(index) & ~(3u << shift)) | field << shift, false, false);
+    gpio::gpio_reg_update(index, 3u << shift, field << shift);
     return;
   }
   uint32_t index, mask;
   gpio_reg_index(gpio::GPPUDCLK0, gpio, index, mask);
   // The pad latches the control value while its clock line is asserted; each step
-  // needs its settling time before the next.
+  // needs its settling time before the next. GPPUD serves every pin, so another
+  // thread's sequence must not run in between.
+  std::lock_guard lock(gpio::pull_sequence_lock());
   gpio_reg_write(gpio::GPPUD, enable ? (up ? 2 : 1) : 0, false, false);
   wait_milliseconds(1);
   gpio_reg_write(index, mask, false, false);

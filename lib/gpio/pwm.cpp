@@ -7,6 +7,7 @@
 #include "gpio/areas.hpp"
 #include "gpio/print.hpp"
 #include "gpio/pwm_threads.hpp"
+#include "gpio/register_locks.hpp"
 
 namespace pinwork {
 
@@ -117,6 +118,7 @@ void pwm_SetClock(GPIO_struct_t& gpio_struct) {
       gpio::pwm_registers_refused("pwm_SetClock", gpio_struct.gpio))
     return;
   const uint32_t divisor = clock_divisor(gpio_struct.PWM.pwm_freq, gpio_struct.gpio);
+  std::lock_guard lock(gpio::pwm_block_lock());
   const uint32_t saved_control = pwm_reg_read(gpio::PWMCTL);
   pwm_reg_write(gpio::PWMCTL, 0);
   clk_reg_write(gpio::CM_PWMCTL, kClockPassword | 0x01);
@@ -149,6 +151,7 @@ bool pwm_Setup(GPIO_struct_t& gpio_struct) {
     if (gpio::pwm_registers_refused("pwm_Setup", s.gpio)) return false;
     s.initok = true;
     gpio_set_PINMODE(s.gpio, PWMHW);
+    std::lock_guard lock(gpio::pwm_block_lock());
     uint32_t control = pwm_reg_read(gpio::PWMCTL);
     // The mark-space bit follows pwm_mode both ways, so a channel can leave mark-space mode.
     if (s.gpio == 18) {

@@ -160,8 +160,10 @@ void* map_page(int fd, uint32_t page) {
     }
     return const_cast<uint32_t*>(block->words());
   }
-  return ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
-                static_cast<off_t>(page) * 4096);
+  // A 64-bit offset also on 32-bit kernels: the BCM2711's bases lie at 0xFE000000 and
+  // above 4 GB, past a signed 32-bit off_t.
+  return ::mmap64(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
+                  static_cast<off64_t>(page) * 4096);
 }
 
 bool is_character_device(int fd) {

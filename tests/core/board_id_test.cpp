@@ -74,6 +74,8 @@ TEST_F(BoardId, EveryRowOfTheRevisionTable) {
   }
 }
 
+// An unknown code under a supported chip is driven by the chip's defaults and says so in
+// one warning; under any other chip it is the error before the refusal.
 TEST_F(BoardId, UnknownCodesAreLoggedAndKeepDefaults) {
   const std::pair<const char*, const char*> codes[] = {
       {"000a", "0000000A"},
@@ -89,10 +91,11 @@ TEST_F(BoardId, UnknownCodesAreLoggedAndKeepDefaults) {
   };
   for (const auto& [revision, hex] : codes) {
     SCOPED_TRACE(revision);
-    const std::string err = restart_with(std::string("custom:BCM2709:") + revision);
+    const std::string unknown =
+        R"(Get_CPU_INFO_Init: \(0x)" + std::string(hex) + R"(\) unknown rev:)" + revision;
+    std::string err = restart_with(std::string("custom:bcm2709:") + revision);
     EXPECT_TRUE(std::regex_match(
-        err, std::regex(kStamp + R"( ERR Get_CPU_INFO_Init: \(0x)" + hex + R"(\) unknown rev:)" +
-                        revision + ": RPI not supported\n")))
+        err, std::regex(kStamp + " WRN " + unknown + ": board unknown, driven as BCM2709\n")))
         << err;
     EXPECT_EQ(rpi_rev(), revision);
     EXPECT_EQ(rpi_revnum(), 0);
@@ -101,6 +104,14 @@ TEST_F(BoardId, UnknownCodesAreLoggedAndKeepDefaults) {
     EXPECT_EQ(rpi_i2c_bus(1), 1);
     EXPECT_EQ(rpi_hdrpins(), 40);
     EXPECT_TRUE(board_supported());  // the SoC decides, not the code
+    EXPECT_EQ(peripheral_base_page(), 0x3F000);
+
+    err = restart_with(std::string("custom:BCM2835:") + revision);
+    EXPECT_TRUE(std::regex_match(
+        err, std::regex(kStamp + " ERR " + unknown + ": RPI not supported\n" + kStamp +
+                        " ERR pinwork: not running on supported rpi HW\n")))
+        << err;
+    EXPECT_FALSE(board_supported());
   }
 }
 

@@ -132,6 +132,14 @@ TEST_F(TodaysBoards, Pi5IsRefusedWithItsOwnLineAndNeverMapped) {
   EXPECT_TRUE(logged_once(restart_with(files), "ERR",
                           "pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"));
   EXPECT_FALSE(board_supported());
+  // Every code naming the Pi 5's processor is refused the same way, whatever its type.
+  for (const char* code : {"d04180", "d04190", "d041a0", "d041f0", "c04114"}) {
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(logged_once(restart_with(std::string("custom:BCM2835:") + code), "ERR",
+                            "pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"));
+    EXPECT_FALSE(board_supported());
+    EXPECT_EQ(rpi_soc(), "BCM2712");
+  }
 }
 
 // What Debian's kernels show without the firmware's help: the emulated Pi 2 (Revision
@@ -211,12 +219,61 @@ TEST_F(TodaysBoards, BadDeviceTreeFiles) {
   files.device_tree["model"] = "Raspberry Pi 3 Model B";
   restart_with(files);
   EXPECT_EQ(rpi_model(), "Raspberry Pi 3B");
-  // The ranges decide the base even against the processor's own.
-  files = files_of("pi3b");
-  files.device_tree["soc/ranges"] = std::string("\x7e\0\0\0\x20\0\0\0\x02\0\0\0", 12);
-  files.peripheral_page = 0x20000;
-  EXPECT_EQ(restart_with(files), "");
-  EXPECT_EQ(peripheral_base_page(), 0x20000);
+}
+
+std::string cells(std::initializer_list<uint32_t> values) {
+  std::string bytes;
+  for (uint32_t value : values)
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(value >> shift & 0xFF);
+  return bytes;
+}
+
+struct RangesCase {
+  const char* title;
+  const char* board;
+  uint32_t chip_page;  // where the simulated chip has its peripherals
+  std::string ranges;
+  uint32_t base_page;   // the base mapped
+  const char* warning;  // empty: nothing logged
+};
+
+// The soc node's first range gives the base when the processor has it: BCM2711 has one
+// below 4 GB and one above, which only two parent cells can hold. Any other base is not
+// trusted: the processor's own is mapped, with a warning.
+TEST_F(TodaysBoards, PeripheralBaseFromTheRanges) {
+  const RangesCase cases[] = {
+      {"one parent cell", "pi3b", 0x3F000, cells({0x7E000000, 0x3F000000, 0x01000000}), 0x3F000,
+       ""},
+      {"two parent cells, low peripherals", "pi4b", 0xFE000,
+       cells({0x7E000000, 0x0, 0xFE000000, 0x01800000}), 0xFE000, ""},
+      {"two parent cells, high peripherals", "pi4b", 0x47E000,
+       cells({0x7E000000, 0x4, 0x7E000000, 0x01800000, 0x7C000000, 0x4, 0x7C000000, 0x02000000}),
+       0x47E000, ""},
+      {"another chip's base", "pi3b", 0x3F000, cells({0x7E000000, 0x20000000, 0x01000000}), 0x3F000,
+       "Get_CPU_INFO_Init: peripheral base 0x20000000 of the device tree is not a BCM2837 base, "
+       "using 0x3F000000"},
+      {"a page nowhere", "pi4b", 0xFE000, cells({0x7E000000, 0x0, 0x12345000, 0x01800000}), 0xFE000,
+       "Get_CPU_INFO_Init: peripheral base 0x12345000 of the device tree is not a BCM2711 base, "
+       "using 0xFE000000"},
+      {"above 4 GB, not the high base", "pi4b", 0xFE000,
+       cells({0x7E000000, 0x10, 0x7C000000, 0x01800000}), 0xFE000,
+       "Get_CPU_INFO_Init: peripheral base 0x107C000000 of the device tree is not a BCM2711 base, "
+       "using 0xFE000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    sim::BoardFiles files = files_of(c.board);
+    files.device_tree["soc/ranges"] = c.ranges;
+    files.peripheral_page = c.chip_page;
+    const std::string err = restart_with(files);
+    if (*c.warning == '\0')
+      EXPECT_EQ(err, "");
+    else
+      EXPECT_TRUE(logged_once(err, "WRN", c.warning)) << err;
+    EXPECT_EQ(peripheral_base_page(), static_cast<int32_t>(c.base_page));
+    EXPECT_EQ(sim::register_page(sim::Area::gpio), c.base_page + 0x200);
+    EXPECT_TRUE(valid_gpio_regidx(0)) << "registers mapped";
+  }
 }
 
 struct RevisionCase {

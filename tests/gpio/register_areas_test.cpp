@@ -31,6 +31,7 @@ class RegisterAreas : public ::testing::Test {
     sim::fail_mapping(sim::Area::pwm, false);
     sim::fail_mapping(sim::Area::clock, false);
     sim::fail_dev_mem(false);
+    sim::refuse_dev_mem(false);
   }
 };
 
@@ -138,17 +139,22 @@ TEST_F(RegisterAreas, UnmappedAreasRefuseEveryAccess) {
   EXPECT_FALSE(sim::pin_level(17));
 }
 
-TEST_F(RegisterAreas, MappingTwiceLeavesNothingMapped) {
-  auto output = capture([] { EXPECT_EQ(rpi_mmap_init(), -1); });
-  EXPECT_EQ(log_texts(output.err),
-            std::vector<std::string>{
-                "rpi_mmap_init, can not open /dev/mem on target CPU arm, result: -1"});
-  EXPECT_FALSE(capture([] { valid_gpio_regidx(0); }).err.empty());
-  EXPECT_FALSE(capture([] { valid_pwm_regidx(0); }).err.empty());
-  EXPECT_FALSE(capture([] { valid_clk_regidx(0); }).err.empty());
-  // Mapped afresh, it works again.
-  EXPECT_EQ(rpi_mmap_init(), 0);
-  EXPECT_TRUE(valid_gpio_regidx(0));
+// The start maps, and a program may map again: the second call keeps what the first
+// mapped and opens nothing more.
+TEST_F(RegisterAreas, MappingTwiceKeepsTheFirstMapping) {
+  for (bool root : {true, false}) {
+    SCOPED_TRACE(root ? "/dev/mem" : "/dev/gpiomem");
+    sim::refuse_dev_mem(!root);
+    capture([] { ASSERT_TRUE(sim::restart("pi2b")); });
+    const size_t descriptors = open_descriptors().size();
+    EXPECT_TRUE(capture([] { EXPECT_EQ(rpi_mmap_init(), 0); }).err.empty());
+    EXPECT_EQ(open_descriptors().size(), descriptors);
+    EXPECT_TRUE(valid_gpio_regidx(0));
+    EXPECT_EQ(capture([] { valid_pwm_regidx(0); }).err.empty(), root);
+    gpio_set_OUTPUT(17);
+    gpio_write_pin(17, true);
+    EXPECT_TRUE(sim::pin_level(17));
+  }
 }
 
 TEST_F(RegisterAreas, CloseReportsSuccessAlsoWithoutAMapping) {
