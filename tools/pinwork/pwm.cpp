@@ -103,11 +103,8 @@ struct BlinkArgs {
 
 int run_blink(const BlinkArgs& args) {
   if (!registers_mapped()) return kFailed;
-  const int32_t led = rpi_status_led();
-  if (led < 0) {
-    std::cerr << "pinwork blink: this board's status LED is not on a GPIO of the SoC\n";
-    return kFailed;
-  }
+  const int32_t led = status_led_gpio("blink");
+  if (led < 0) return kFailed;
   gpio_set_OUTPUT(led);
   const auto half = std::chrono::milliseconds(args.period_ms / 2);
   for (int32_t n = 1; n <= args.times && !stop_requested(); ++n) {

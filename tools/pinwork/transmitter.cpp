@@ -37,11 +37,13 @@ CLI::Option* add_pin(CLI::App* sub, std::string& pin, const std::string& default
 }
 
 // Makes the pin the transmitter pin; false after a one-line error for a header pin that
-// carries no GPIO.
+// carries no GPIO, or a status LED that is not on one.
 bool choose_transmitter(const char* command, const std::string& pin) {
   if (!registers_mapped()) return false;
   if (Upper(pin) == kLed) {
-    BB_SetPin(rpi_status_led());
+    const int32_t led = status_led_gpio(command);
+    if (led < 0) return false;
+    BB_SetPin(led);
     return true;
   }
   int64_t hdrpin = 0;
