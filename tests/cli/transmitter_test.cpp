@@ -111,7 +111,8 @@ TEST_F(CliTransmitter, MorseStopsWithinTheElementBeingKeyed) {
   std::thread stopper(stop_after_first_edge, 27);
   auto result = run_cli({"morse", "EEEEEEEEEE", "T", "--speed", "1", "--pin", "13"});
   stopper.join();
-  EXPECT_EQ(result.status, cli::kOk) << result.err;
+  EXPECT_EQ(result.status, cli::kFailed);
+  EXPECT_EQ(result.err, "pinwork morse: stopped before the text was keyed in full\n");
   EXPECT_EQ(result.out, "Morse: EEEEEEEEEE \nE .\n");
   EXPECT_EQ(sim::edges(27).size(), 2u);
   EXPECT_FALSE(sim::pin_level(27));

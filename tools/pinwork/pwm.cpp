@@ -67,7 +67,7 @@ int run_pwm(const PwmArgs& args) {
   if (args.hardware) return kOk;  // the PWM block keeps running on its own
   hold("software PWM on GPIO" + std::to_string(args.gpio), args.seconds);
   pwm_Stop(pin);  // the thread ends at once, with the pin low
-  return kOk;
+  return held_in_full("pwm", args.seconds);
 }
 
 struct ServoArgs {
@@ -93,7 +93,7 @@ int run_servo(const ServoArgs& args) {
       " degrees");
   hold("servo on header pin " + std::to_string(args.hdrpin), args.seconds);
   pwm_Stop(servo.HWAccess);
-  return kOk;
+  return held_in_full("servo", args.seconds);
 }
 
 struct BlinkArgs {
@@ -118,7 +118,7 @@ int run_blink(const BlinkArgs& args) {
     wait_or_stop(half);
   }
   end_progress();
-  return kOk;
+  return ran_in_full("blink", "the last blink");
 }
 
 }  // namespace

@@ -102,10 +102,7 @@ int run_socket(const SocketArgs& args) {
   BB_SendCode(family.family, args.code, "pinwork", "pinwork socket " + args.code, on);
   // The library has no telegram for this family and said so in its log line.
   if (family.family == FS20) return kFailed;
-  if (stop_requested()) {
-    std::cerr << "pinwork socket: stopped before the telegram was sent in full\n";
-    return kFailed;
-  }
+  if (ran_in_full("socket", "the telegram was sent in full") != kOk) return kFailed;
   std::cout << family.name << " socket " << args.code << " switched " << (on ? "on" : "off")
             << " through GPIO" << BB_GetPin() << '\n';
   return kOk;
@@ -137,7 +134,7 @@ int run_morse(const MorseArgs& args) {
     if (stop_requested()) break;
     MORSE_Send(piece);
   }
-  return kOk;
+  return ran_in_full("morse", "the text was keyed in full");
 }
 
 }  // namespace
