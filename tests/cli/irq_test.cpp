@@ -66,8 +66,19 @@ TEST(CliSelfTests, IntTestStatusSaysWhetherTheInterruptWasInstalled) {
 
 TEST(CliSelfTests, MalformedOrMissingArgumentsAreUsageErrors) {
   const std::vector<std::string> cases[] = {
-      {"watch"},          {"watch", "54"}, {"watch", "17", "both"}, {"watch", "17", "--for", "x"},
-      {"int-test", "99"}, {"toggle"},      {"toggle", "17", "0"},   {"test"},
+      {"watch"},
+      {"watch", "54"},
+      {"watch", "17", "both"},
+      {"watch", "17", "--for", "x"},
+      // Durations bounded as the other commands' are: no overflow, no endless NaN.
+      {"watch", "17", "--for", "1e300"},
+      {"watch", "17", "--for", "1000001"},
+      {"watch", "17", "--for", "-1"},
+      {"watch", "17", "--for", "nan"},
+      {"int-test", "99"},
+      {"toggle"},
+      {"toggle", "17", "0"},
+      {"test"},
       {"test", "nosuch"},
   };
   for (const auto& args : cases) expect_usage_error(args);

@@ -50,8 +50,7 @@ void add_irq_commands(CLI::App& app, Command& command) {
   add_number(watch, "GPIO", args->gpio, "GPIO number", 0, 53)->required();
   watch->add_option("EDGE", args->edge, "rising (default) or falling")
       ->check(CLI::IsMember({"rising", "falling"}));
-  watch->add_option("--for", args->seconds, "Seconds to keep watching (default: until Ctrl-C)")
-      ->check(CLI::NonNegativeNumber);
+  add_seconds(watch, args->seconds);
   on_run(watch, command, [args] { return run_watch(*args); });
 
   auto gpio = std::make_shared<int32_t>(22);
