@@ -193,8 +193,10 @@ PINWORK_API void udevadm_set_walk(const std::string& device_name, const std::str
 /// Moves the SoC's gpiochip in the sysfs GPIO tree to another first number (0 as on older
 /// kernels; current kernels use 512 or a dynamic base). Exported pins are dropped.
 PINWORK_API void set_sysfs_gpio_base(int32_t base);
+/// The first number of the SoC's gpiochip in the sysfs GPIO tree (0 without a board).
+PINWORK_API int32_t sysfs_gpio_base();
 /// Every write into the sysfs GPIO tree since the board started or the last clear, in
-/// order, as the path, a blank and the data written.
+/// order, as the path, a blank and the data written (the latest 65536 at most).
 PINWORK_API std::vector<std::string> sysfs_gpio_writes();
 /// Forgets the recorded sysfs GPIO writes.
 PINWORK_API void clear_sysfs_gpio_writes();

@@ -305,19 +305,15 @@ class PinworkPin(PiPin):
 
 def _watch_both_edges(gpio):
     """The library installs one edge; the kernel's edge file also takes both."""
-    base = _sysfs_gpio_base(gpio)
+    base = _sysfs_gpio_base()
     _pw.gpio_sysfs_write("/sys/class/gpio/gpio%d/edge" % (gpio + base), "both")
 
 
-def _sysfs_gpio_base(gpio):
+def _sysfs_gpio_base():
     """The first sysfs number of the SoC's gpiochip, as the library found it."""
     if _pw.sim.active():
-        # The simulated tree is behind the library: its export of the pin names the number.
-        for write in reversed(_pw.sim.sysfs_gpio_writes()):
-            path, _, data = write.partition(" ")
-            if path.endswith("/export"):
-                return int(data) - gpio
-        return 0
+        # The simulated tree is behind the library, out of reach of Python's open().
+        return _pw.sim.sysfs_gpio_base()
     import glob
 
     for chip in glob.glob("/sys/class/gpio/gpiochip*"):

@@ -69,7 +69,10 @@ void bind_sim(py::module_& parent) {
   m.def("clear_edges", &sim::clear_edges, "Forgets the recorded level changes.");
   m.def("set_sysfs_gpio_base", &sim::set_sysfs_gpio_base,
         "Moves the SoC's gpiochip in the sysfs GPIO tree to another first number.");
-  m.def("sysfs_gpio_writes", &sim::sysfs_gpio_writes, "Every write into the sysfs GPIO tree.");
+  m.def("sysfs_gpio_base", &sim::sysfs_gpio_base,
+        "The first sysfs number of the SoC's gpiochip (0 without a board).");
+  m.def("sysfs_gpio_writes", &sim::sysfs_gpio_writes,
+        "Every write into the sysfs GPIO tree (the latest 65536 at most).");
   m.def("clear_sysfs_gpio_writes", &sim::clear_sysfs_gpio_writes, "Forgets the sysfs writes.");
   m.def(
       "i2c_registers",

@@ -124,8 +124,13 @@ def test_two_outputs_on_one_wire_are_reported_as_a_fight(factory, board):
 
 
 @pytest.mark.parametrize("sysfs_base", [0, 512])
-def test_both_edges_reach_when_changed_whatever_the_sysfs_numbering(factory, board, sysfs_base):
+def test_both_edges_reach_when_changed_whatever_the_sysfs_numbering(
+    factory, board, sysfs_base, monkeypatch
+):
     board.set_sysfs_gpio_base(sysfs_base)
+    # The set-up asks the tree for its chip: a copy of every write so far, which a soak
+    # makes long, would slow each set-up down.
+    monkeypatch.setattr(board, "sysfs_gpio_writes", None)
     changes = []
 
     def changed(ticks, state):

@@ -46,7 +46,7 @@ TEST_F(CliEncoder, PrintsCounterAndSwitchChangesUntilStopped) {
     sim::encoder_press(kPins, 150, true);
     cli::request_stop();
   });
-  auto result = run_cli({"encoder", "--for", "30"});
+  auto result = run_cli({"encoder"});
   user.join();
   EXPECT_EQ(result.status, cli::kOk) << result.err;
   auto lines = lines_of(result.out);

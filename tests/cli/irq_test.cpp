@@ -8,7 +8,6 @@
 
 #include "cli.hpp"
 #include "run_cli.hpp"
-#include "stop.hpp"
 
 using namespace pinwork;
 
@@ -50,37 +49,36 @@ TEST(CliSelfTests, RunOnTheSimulatedBoard) {
   EXPECT_NE(speed.out.find("mmap: "), std::string::npos);
 }
 
-// A stop is asked for until the command returns, since it withdraws earlier requests.
-CliRun run_until_stopped(const std::vector<std::string>& args) {
-  std::atomic<bool> returned{false};
-  std::thread user([&returned] {
-    while (!returned.load()) {
-      cli::request_stop();
-      wait_milliseconds(20);
-    }
-  });
-  auto result = run_cli(args);
-  returned.store(true);
-  user.join();
-  return result;
-}
-
 TEST(CliSelfTests, IntTestStatusSaysWhetherTheInterruptWasInstalled) {
   auto installed = run_until_stopped({"int-test", "22"});
-  EXPECT_EQ(installed.status, cli::kOk) << installed.out;
+  // Cut short, but the interrupt was there.
+  EXPECT_EQ(installed.err, "pinwork int-test: stopped before the self-test ended\n");
+  EXPECT_EQ(installed.out.find("Could not install INT"), std::string::npos) << installed.out;
   // Without the export file no pin can be exported, so no edge can be watched.
   sim::set_missing("/sys/class/gpio/export", true);
   auto refused = run_until_stopped({"int-test", "22"});
   sim::set_missing("/sys/class/gpio/export", false);
   EXPECT_EQ(refused.status, cli::kFailed);
+  EXPECT_EQ(refused.err, "");
   EXPECT_NE(refused.out.find("Could not install INT for GPIO22\n"), std::string::npos)
       << refused.out;
 }
 
 TEST(CliSelfTests, MalformedOrMissingArgumentsAreUsageErrors) {
   const std::vector<std::string> cases[] = {
-      {"watch"},          {"watch", "54"}, {"watch", "17", "both"}, {"watch", "17", "--for", "x"},
-      {"int-test", "99"}, {"toggle"},      {"toggle", "17", "0"},   {"test"},
+      {"watch"},
+      {"watch", "54"},
+      {"watch", "17", "both"},
+      {"watch", "17", "--for", "x"},
+      // Durations bounded as the other commands' are: no overflow, no endless NaN.
+      {"watch", "17", "--for", "1e300"},
+      {"watch", "17", "--for", "1000001"},
+      {"watch", "17", "--for", "-1"},
+      {"watch", "17", "--for", "nan"},
+      {"int-test", "99"},
+      {"toggle"},
+      {"toggle", "17", "0"},
+      {"test"},
       {"test", "nosuch"},
   };
   for (const auto& args : cases) expect_usage_error(args);

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <pinwork/pinwork.hpp>
 #include <sstream>
+#include <thread>
 
 #include "cli.hpp"
+#include "stop.hpp"
 
 CliRun run_cli(const std::vector<std::string>& args) {
   testing::internal::CaptureStdout();
@@ -12,6 +16,20 @@ CliRun run_cli(const std::vector<std::string>& args) {
   int status = pinwork::cli::run(args);
   std::string out = testing::internal::GetCapturedStdout();
   return {status, out, testing::internal::GetCapturedStderr()};
+}
+
+CliRun run_until_stopped(const std::vector<std::string>& args) {
+  std::atomic<bool> returned{false};
+  std::thread user([&returned] {
+    while (!returned.load()) {
+      pinwork::cli::request_stop();
+      pinwork::wait_milliseconds(20);
+    }
+  });
+  auto result = run_cli(args);
+  returned.store(true);
+  user.join();
+  return result;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

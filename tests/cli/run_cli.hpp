@@ -12,6 +12,10 @@ struct CliRun {
 
 CliRun run_cli(const std::vector<std::string>& args);
 
+// The same, asking the command to stop until it returns (it withdraws any request made
+// before it started).
+CliRun run_until_stopped(const std::vector<std::string>& args);
+
 // The lines of a text, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
 

@@ -56,6 +56,52 @@ TEST(CliStop, SecondSignalEndsTheProcess) {
       testing::KilledBySignal(SIGINT), "");
 }
 
+// A command with a set length (a time, a count, a text, a self-test that ends) that a
+// stop cuts short fails with a line saying so, so that a script can tell it from a whole
+// run; one that runs until stopped ends normally on a stop.
+TEST(CliStop, CutShortCommandsFailAndEndlessOnesEndNormally) {
+  const std::string link = testing::TempDir() + "pinwork-stop-pty";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // empty: ends normally
+  };
+  const Case cases[] = {
+      {{"morse", "SOS", "SOS", "--speed", "1"},
+       "pinwork morse: stopped before the text was keyed in full\n"},
+      {{"socket", "elro", "1000110000", "on"},
+       "pinwork socket: stopped before the telegram was sent in full\n"},
+      {{"blink", "--times", "1000"}, "pinwork blink: stopped before the last blink\n"},
+      {{"pid-demo"}, "pinwork pid-demo: stopped before the last step\n"},
+      {{"toggle", "17", "4000000000"}, "pinwork toggle: stopped before the last cycle\n"},
+      {{"int-test", "22"}, "pinwork int-test: stopped before the self-test ended\n"},
+      {{"test", "int"}, "pinwork test: stopped before the self-test ended\n"},
+      {{"piface", "test", "relay"}, "pinwork piface test: stopped before the self-test ended\n"},
+      {{"watch", "23", "--for", "600"}, "pinwork watch: stopped before the --for time was up\n"},
+      {{"pwm", "17", "--for", "600"}, "pinwork pwm: stopped before the --for time was up\n"},
+      {{"servo", "15", "0", "--for", "600"},
+       "pinwork servo: stopped before the --for time was up\n"},
+      {{"encoder", "--for", "600"}, "pinwork encoder: stopped before the --for time was up\n"},
+      {{"pty", link, "--for", "600"}, "pinwork pty: stopped before the --for time was up\n"},
+      {{"watch", "23"}, ""},
+      {{"pwm", "17"}, ""},
+      {{"pty", link}, ""},
+      {{"test", "servo"}, ""},
+      {{"piface", "test", "led"}, ""},
+  };
+  pinwork::sim::piface_attach();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    auto result = run_until_stopped(c.args);
+    EXPECT_EQ(result.status, c.err.empty() ? kOk : kFailed) << result.err;
+    // Before the line, the library may have logged why a step was broken off.
+    if (c.err.empty())
+      EXPECT_EQ(result.err.find("stopped before"), std::string::npos) << result.err;
+    else
+      EXPECT_TRUE(result.err.ends_with(c.err)) << result.err;
+  }
+  pinwork::sim::restart("pi2b");
+}
+
 // The library's endless PID self-test, and the 35 s Morse one, return once the command is
 // asked to stop. The request is repeated, since the command withdraws any request made
 // before it started.
@@ -63,23 +109,15 @@ TEST(CliStop, SelfTestsFinishOnAStop) {
   struct Case {
     const char* name;
     std::string first_output;
+    int status;  // the endless one ends normally, the cut-short sentence fails
   };
-  const Case cases[] = {{"pid", "PID_Test2 Kp:1.10 Ki:0.20 Kd:0.10\n"},
-                        {"morse", "Morse: Hello this is a Morse Test.\n"}};
+  const Case cases[] = {{"pid", "PID_Test2 Kp:1.10 Ki:0.20 Kd:0.10\n", kOk},
+                        {"morse", "Morse: Hello this is a Morse Test.\n", kFailed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pinwork::sim::clear_edges();
-    std::atomic<bool> returned{false};
-    std::thread user([&] {
-      while (!returned.load()) {
-        request_stop();
-        std::this_thread::sleep_for(20ms);
-      }
-    });
-    auto result = run_cli({"test", c.name});
-    returned.store(true);
-    user.join();
-    EXPECT_EQ(result.status, kOk) << result.err;
+    auto result = run_until_stopped({"test", c.name});
+    EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_EQ(result.out.rfind(c.first_output, 0), 0u) << result.out;
     // A stop ends the Morse sentence within its first mark; the whole one keys over
     // sixty. The LED's own set-up adds a few edges.

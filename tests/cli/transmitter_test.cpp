@@ -70,6 +70,29 @@ TEST_F(CliTransmitter, SocketRefusalsFail) {
   EXPECT_EQ(bus_pin.err, "pinwork socket: header pin 3 carries a bus signal (GPIO2)\n");
 }
 
+// Before the check, a board with its LED behind the firmware's expander keyed nothing,
+// logged an error per element and still reported success.
+TEST_F(CliTransmitter, LedPinRefusedWhereTheLedIsBehindTheExpander) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--sim", "pi3b", "morse", "SOS"},
+       "pinwork morse: this board's status LED is not on a GPIO of the SoC\n"},
+      {{"--sim", "pi3b", "socket", "elro", "1000110000", "on", "--pin", "led"},
+       "pinwork socket: this board's status LED is not on a GPIO of the SoC\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    auto result = run_cli(c.args);
+    EXPECT_EQ(result.status, cli::kFailed);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_TRUE(sim::edges().empty());
+  }
+}
+
 TEST_F(CliTransmitter, MorseKeysWordByWord) {
   auto result = run_cli({"morse", "e", "T", "--speed", "5", "--pin", "tx433n"});
   EXPECT_EQ(result.status, cli::kOk) << result.err;
@@ -88,7 +111,8 @@ TEST_F(CliTransmitter, MorseStopsWithinTheElementBeingKeyed) {
   std::thread stopper(stop_after_first_edge, 27);
   auto result = run_cli({"morse", "EEEEEEEEEE", "T", "--speed", "1", "--pin", "13"});
   stopper.join();
-  EXPECT_EQ(result.status, cli::kOk) << result.err;
+  EXPECT_EQ(result.status, cli::kFailed);
+  EXPECT_EQ(result.err, "pinwork morse: stopped before the text was keyed in full\n");
   EXPECT_EQ(result.out, "Morse: EEEEEEEEEE \nE .\n");
   EXPECT_EQ(sim::edges(27).size(), 2u);
   EXPECT_FALSE(sim::pin_level(27));

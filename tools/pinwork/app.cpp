@@ -31,7 +31,8 @@ struct GlobalOptions {
 std::unique_ptr<CLI::App> make_app(GlobalOptions& global, Command& command) {
   auto app = std::make_unique<CLI::App>(
       "Raspberry Pi pins, buses and devices from the terminal.\n"
-      "Exit status: 0 done, 1 the operation failed, 2 the command line was wrong.",
+      "Exit status: 0 done, 1 the operation failed or was stopped before its end, 2 the "
+      "command line was wrong.",
       "pinwork");
   app->add_option("--sim", global.sim,
                   "Run on a simulated board: pi2b, pi1b, pi1b-rev1, pi1bplus, cm1, pizero, "

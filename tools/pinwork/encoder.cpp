@@ -7,6 +7,7 @@
 #include "command.hpp"
 #include "hardware.hpp"
 #include "progress.hpp"
+#include "stop.hpp"
 
 namespace pinwork::cli {
 
@@ -66,7 +67,7 @@ int run_encoder(const EncoderArgs& args) {
          if (now != last) say(last = now);
        });
   ENC_Terminate(kHandle);
-  return kOk;
+  return held_in_full("encoder", args.seconds);
 }
 
 }  // namespace

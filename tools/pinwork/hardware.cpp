@@ -23,6 +23,13 @@ std::string pin_code_name(int32_t code) {
 
 bool registers_mapped() { return valid_gpio_regidx(0); }
 
+int32_t status_led_gpio(const char* command) {
+  const int32_t led = rpi_status_led();
+  if (led < 0)
+    std::cerr << "pinwork " << command << ": this board's status LED is not on a GPIO of the SoC\n";
+  return led;
+}
+
 int32_t header_gpio(const char* command, int32_t hdrpin) {
   const std::string what =
       std::string("pinwork ") + command + ": header pin " + std::to_string(hdrpin);

@@ -8,6 +8,7 @@
 #include "command.hpp"
 #include "hardware.hpp"
 #include "progress.hpp"
+#include "stop.hpp"
 
 namespace pinwork::cli {
 
@@ -38,7 +39,7 @@ int run_watch(const WatchArgs& args) {
   gpio_int_disable(isr);
   gpio_int_release(isr);
   say(std::to_string(edges_seen.load()) + " edges");
-  return kOk;
+  return held_in_full("watch", args.seconds);
 }
 
 }  // namespace
@@ -49,8 +50,7 @@ void add_irq_commands(CLI::App& app, Command& command) {
   add_number(watch, "GPIO", args->gpio, "GPIO number", 0, 53)->required();
   watch->add_option("EDGE", args->edge, "rising (default) or falling")
       ->check(CLI::IsMember({"rising", "falling"}));
-  watch->add_option("--for", args->seconds, "Seconds to keep watching (default: until Ctrl-C)")
-      ->check(CLI::NonNegativeNumber);
+  add_seconds(watch, args->seconds);
   on_run(watch, command, [args] { return run_watch(*args); });
 
   auto gpio = std::make_shared<int32_t>(22);
@@ -59,7 +59,8 @@ void add_irq_commands(CLI::App& app, Command& command) {
   add_number(int_test, "GPIO", *gpio, "GPIO number (default 22)", 0, 53);
   on_run(int_test, command, [gpio] {
     if (!registers_mapped()) return kFailed;
-    return gpio_int_test_loop(*gpio) == 0 ? kOk : kFailed;
+    if (gpio_int_test_loop(*gpio) != 0) return kFailed;
+    return ran_in_full("int-test", "the self-test ended");
   });
 }
 

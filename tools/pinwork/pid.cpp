@@ -52,7 +52,7 @@ int run_pid_demo(const PidArgs& args) {
     wait_or_stop(std::chrono::milliseconds(args.period_ms));
   }
   end_progress();
-  return kOk;
+  return ran_in_full("pid-demo", "the last step");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
+#include "stop.hpp"
 
 namespace pinwork::cli {
 
@@ -41,12 +42,18 @@ int run_read(const PifaceArgs& args) {
   return kOk;
 }
 
+struct PifaceTest {
+  std::function<void(uint8_t)> run;
+  bool until_stopped;  // has no end of its own, so a stop is its normal end
+};
+
 // The board's self-tests. Ctrl-C asks them to finish at their next step, with every
-// output off; the LED test runs until then.
-const std::map<std::string, std::function<void(uint8_t)>>& piface_tests() {
-  static const auto* tests = new std::map<std::string, std::function<void(uint8_t)>>{
-      {"input", pfio_test_input}, {"output", pfio_test_output}, {"relay", pfio_test_relay},
-      {"led", pfio_test_led},     {"all", pfio_test},
+// output off; the LED test, and so all of them in turn, runs until then.
+const std::map<std::string, PifaceTest>& piface_tests() {
+  static const auto* tests = new std::map<std::string, PifaceTest>{
+      {"input", {pfio_test_input, false}}, {"output", {pfio_test_output, false}},
+      {"relay", {pfio_test_relay, false}}, {"led", {pfio_test_led, true}},
+      {"all", {pfio_test, true}},
   };
   return *tests;
 }
@@ -113,8 +120,9 @@ void add_piface_commands(CLI::App& app, Command& command) {
                    "all (default): the four in turn")
       ->check(CLI::IsMember(test_names()));
   on_run(test, command, [args] {
-    piface_tests().at(args->test)(args->board);
-    return kOk;
+    const PifaceTest& test = piface_tests().at(args->test);
+    test.run(args->board);
+    return test.until_stopped ? kOk : ran_in_full("piface test", "the self-test ended");
   });
 }
 

@@ -67,7 +67,7 @@ int run_pwm(const PwmArgs& args) {
   if (args.hardware) return kOk;  // the PWM block keeps running on its own
   hold("software PWM on GPIO" + std::to_string(args.gpio), args.seconds);
   pwm_Stop(pin);  // the thread ends at once, with the pin low
-  return kOk;
+  return held_in_full("pwm", args.seconds);
 }
 
 struct ServoArgs {
@@ -93,7 +93,7 @@ int run_servo(const ServoArgs& args) {
       " degrees");
   hold("servo on header pin " + std::to_string(args.hdrpin), args.seconds);
   pwm_Stop(servo.HWAccess);
-  return kOk;
+  return held_in_full("servo", args.seconds);
 }
 
 struct BlinkArgs {
@@ -103,11 +103,8 @@ struct BlinkArgs {
 
 int run_blink(const BlinkArgs& args) {
   if (!registers_mapped()) return kFailed;
-  const int32_t led = rpi_status_led();
-  if (led < 0) {
-    std::cerr << "pinwork blink: this board's status LED is not on a GPIO of the SoC\n";
-    return kFailed;
-  }
+  const int32_t led = status_led_gpio("blink");
+  if (led < 0) return kFailed;
   gpio_set_OUTPUT(led);
   const auto half = std::chrono::milliseconds(args.period_ms / 2);
   for (int32_t n = 1; n <= args.times && !stop_requested(); ++n) {
@@ -121,7 +118,7 @@ int run_blink(const BlinkArgs& args) {
     wait_or_stop(half);
   }
   end_progress();
-  return kOk;
+  return ran_in_full("blink", "the last blink");
 }
 
 }  // namespace

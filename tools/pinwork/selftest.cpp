@@ -9,6 +9,7 @@
 #include "cli.hpp"
 #include "command.hpp"
 #include "hardware.hpp"
+#include "stop.hpp"
 
 namespace pinwork::cli {
 
@@ -18,6 +19,7 @@ struct SelfTest {
   const char* about;
   std::function<void()> run;
   bool needs_registers = true;
+  bool until_stopped = false;  // has no end of its own, so a stop is its normal end
 };
 
 const std::map<std::string, SelfTest>& self_tests() {
@@ -27,7 +29,10 @@ const std::map<std::string, SelfTest>& self_tests() {
       {"mmap-speed", {"memory against register read speed", mmap_speed_test}},
       {"pwm", {"PWM sweeps on GPIO 18, software then hardware (40 s)", GPIO_PWM_Test_All}},
       {"gpio", {"every plain GPIO pin high and low at the return key", GPIO_Test_All}},
-      {"servo", {"three servos on header pins 15, 16 and 18 (runs until Ctrl-C)", SERVO_Test}},
+      {"servo",
+       {.about = "three servos on header pins 15, 16 and 18 (runs until Ctrl-C)",
+        .run = SERVO_Test,
+        .until_stopped = true}},
       {"int", {"rising edges on GPIO 22 for 30 s", gpio_int_test}},
       {"i2c", {"register 5 of the clock chip at 0x68", i2c_test}},
       {"pty",
@@ -37,13 +42,18 @@ const std::map<std::string, SelfTest>& self_tests() {
        {"an encoder on header pins 15 and 16 until its switch on 18 was pressed 3 times",
         ENC_Test}},
       {"piface",
-       {"PiFace board 0: buttons, outputs, relays, then LEDs until Ctrl-C", [] { pfio_test(0); },
-        false}},
+       {.about = "PiFace board 0: buttons, outputs, relays, then LEDs until Ctrl-C",
+        .run = [] { pfio_test(0); },
+        .needs_registers = false,
+        .until_stopped = true}},
       {"elro",
        {"an ELRO socket (1000110000) on and off 15 times through header pin 13 (70 s)", ELRO_TEST}},
       {"morse", {"a sentence in Morse code on the status LED (35 s)", MORSE_Test}},
       {"pid",
-       {"a PID loop against a simulated process, a line a second until Ctrl-C", PID_Test2, false}},
+       {.about = "a PID loop against a simulated process, a line a second until Ctrl-C",
+        .run = PID_Test2,
+        .needs_registers = false,
+        .until_stopped = true}},
   };
   return *tests;
 }
@@ -71,7 +81,7 @@ void add_selftest_commands(CLI::App& app, Command& command) {
   on_run(toggle, command, [toggle_args] {
     if (!registers_mapped()) return kFailed;
     GPIO_Toggle_Test(toggle_args->gpio, toggle_args->samples);
-    return kOk;
+    return ran_in_full("toggle", "the last cycle");
   });
 
   auto name = std::make_shared<std::string>();
@@ -83,7 +93,7 @@ void add_selftest_commands(CLI::App& app, Command& command) {
     const SelfTest& test = self_tests().at(*name);
     if (test.needs_registers && !registers_mapped()) return kFailed;
     test.run();
-    return kOk;
+    return test.until_stopped ? kOk : ran_in_full("test", "the self-test ended");
   });
 }
 

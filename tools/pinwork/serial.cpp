@@ -65,7 +65,7 @@ int run_pty(const PtyArgs& args) {
   }
   ::close(device->fdmaster);
   if (device->fdslave >= 0) ::close(device->fdslave);
-  return kOk;
+  return held_in_full("pty", args.seconds);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <iostream>
 #include <pinwork/pinwork.hpp>
 
 namespace pinwork::cli {
@@ -84,6 +85,16 @@ bool wait_or_stop(std::chrono::milliseconds time) {
     ::poll(&wake, 1, static_cast<int>(left.count()));
   }
   return true;
+}
+
+ExitStatus ran_in_full(const std::string& command, const std::string& what) {
+  if (!stop_requested()) return kOk;
+  std::cerr << "pinwork " << command << ": stopped before " << what << '\n';
+  return kFailed;
+}
+
+ExitStatus held_in_full(const std::string& command, double seconds) {
+  return seconds > 0 ? ran_in_full(command, "the --for time was up") : kOk;
 }
 
 }  // namespace pinwork::cli

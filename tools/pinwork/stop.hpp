@@ -6,6 +6,9 @@
 // ends the process at once.
 
 #include <chrono>
+#include <string>
+
+#include "cli.hpp"
 
 namespace pinwork::cli {
 
@@ -24,5 +27,13 @@ bool stop_requested();
 void request_stop();
 /// Waits for the given time; returns early, with true, when a stop is asked for.
 bool wait_or_stop(std::chrono::milliseconds time);
+
+/// The exit status of a command that ends by itself: a stop during it cut it short, which
+/// fails with the line "pinwork COMMAND: stopped before WHAT", so that a script can tell
+/// a broken-off run from a whole one.
+ExitStatus ran_in_full(const std::string& command, const std::string& what);
+
+/// The same for a command held for seconds; one held until stopped (0) ends normally.
+ExitStatus held_in_full(const std::string& command, double seconds);
 
 }  // namespace pinwork::cli

@@ -37,11 +37,13 @@ CLI::Option* add_pin(CLI::App* sub, std::string& pin, const std::string& default
 }
 
 // Makes the pin the transmitter pin; false after a one-line error for a header pin that
-// carries no GPIO.
+// carries no GPIO, or a status LED that is not on one.
 bool choose_transmitter(const char* command, const std::string& pin) {
   if (!registers_mapped()) return false;
   if (Upper(pin) == kLed) {
-    BB_SetPin(rpi_status_led());
+    const int32_t led = status_led_gpio(command);
+    if (led < 0) return false;
+    BB_SetPin(led);
     return true;
   }
   int64_t hdrpin = 0;
@@ -100,10 +102,7 @@ int run_socket(const SocketArgs& args) {
   BB_SendCode(family.family, args.code, "pinwork", "pinwork socket " + args.code, on);
   // The library has no telegram for this family and said so in its log line.
   if (family.family == FS20) return kFailed;
-  if (stop_requested()) {
-    std::cerr << "pinwork socket: stopped before the telegram was sent in full\n";
-    return kFailed;
-  }
+  if (ran_in_full("socket", "the telegram was sent in full") != kOk) return kFailed;
   std::cout << family.name << " socket " << args.code << " switched " << (on ? "on" : "off")
             << " through GPIO" << BB_GetPin() << '\n';
   return kOk;
@@ -135,7 +134,7 @@ int run_morse(const MorseArgs& args) {
     if (stop_requested()) break;
     MORSE_Send(piece);
   }
-  return kOk;
+  return ran_in_full("morse", "the text was keyed in full");
 }
 
 }  // namespace

@@ -119,9 +119,14 @@ void SysfsGpio::set_base(int32_t base) {
   add_chip_nodes();
 }
 
+int32_t SysfsGpio::base() {
+  std::lock_guard lock(mutex_);
+  return base_;
+}
+
 std::vector<std::string> SysfsGpio::writes() {
   std::lock_guard lock(mutex_);
-  return writes_;
+  return {writes_.begin(), writes_.end()};
 }
 
 void SysfsGpio::clear_writes() {
@@ -132,6 +137,7 @@ void SysfsGpio::clear_writes() {
 void SysfsGpio::record_write(const std::string& path, const std::string& data) {
   std::lock_guard lock(mutex_);
   writes_.push_back(path + " " + data);
+  if (writes_.size() > kWriteCapacity) writes_.pop_front();
 }
 
 std::shared_ptr<Node> SysfsGpio::resolve(const std::string& path) {
@@ -334,6 +340,12 @@ void install_sysfs_gpio(Board& board) {
 void set_sysfs_gpio_base(int32_t base) {
   if (Board* board = current())
     if (auto* tree = board->model<SysfsGpio>("sysfs_gpio")) tree->set_base(base);
+}
+
+int32_t sysfs_gpio_base() {
+  Board* board = current();
+  auto* tree = board ? board->model<SysfsGpio>("sysfs_gpio") : nullptr;
+  return tree ? tree->base() : 0;
 }
 
 std::vector<std::string> sysfs_gpio_writes() {

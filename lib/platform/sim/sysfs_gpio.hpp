@@ -8,6 +8,7 @@
 // wakes until the file is read from its start.
 
 #include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,11 @@ class SysfsGpio : public std::enable_shared_from_this<SysfsGpio> {
   // Moves the SoC's chip to another sysfs number; pins exported before are dropped.
   void set_base(int32_t base);
 
+  int32_t base();
+
+  // The recorded writes, oldest first. The record keeps the latest kWriteCapacity, so a
+  // long soak that sets pins up and down cannot eat the memory.
+  static constexpr size_t kWriteCapacity = size_t{1} << 16;
   std::vector<std::string> writes();
   void clear_writes();
 
@@ -72,7 +78,7 @@ class SysfsGpio : public std::enable_shared_from_this<SysfsGpio> {
   int32_t base_;
   std::array<Pin, GpioBlock::kPins> pins_{};
   std::map<OpenFile*, ValueFile> value_files_;
-  std::vector<std::string> writes_;
+  std::deque<std::string> writes_;
 };
 
 void install_sysfs_gpio(Board& board);
