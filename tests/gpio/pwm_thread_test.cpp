@@ -73,32 +73,12 @@ TEST_F(SoftwarePwm, RunsUntilItsStopFlagAndEndsLow) {
   EXPECT_FALSE(sim::edges(22).back().level);
 }
 
-// pwm_Stop returns once the thread has ended: the pin is low for good and the descriptor
-// can be freed at once (under AddressSanitizer a thread still reading it is caught).
-TEST_F(SoftwarePwm, StopReturnsOnceTheThreadHasEnded) {
-  StdoutPipe out;
-  for (int round = 0; round < 20; ++round) {
-    SCOPED_TRACE(round);
-    auto s = std::make_unique<GPIO_struct_t>();
-    fast_pwm(*s, 22, "freed", 50);
-    sim::clear_edges();
-    ASSERT_TRUE(GPIO_Setup(*s));
-    ASSERT_TRUE(wait_for_edges(22, 2));
-    pwm_Stop(*s);
-    s.reset();
-    const auto stopped = sim::edges(22);
-    EXPECT_FALSE(stopped.back().level);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));  // three periods
-    EXPECT_EQ(sim::edges(22).size(), stopped.size());
-  }
-  EXPECT_TRUE(out.wait_for("pwm_SW_Thread: END of freed\n"));
-}
-
-// Every call that re-fills a descriptor ends its thread before it returns, so the
-// descriptor can be freed right after (under AddressSanitizer a thread still reading it
-// is caught).
-TEST_F(SoftwarePwm, RefillingCallsReturnOnceTheThreadHasEnded) {
+// pwm_Stop and every call that re-fills a descriptor end its thread before they return:
+// the pin is low for good and the descriptor can be freed right after (under
+// AddressSanitizer a thread still reading it is caught).
+TEST_F(SoftwarePwm, StoppingCallsReturnOnceTheThreadHasEnded) {
   const std::vector<std::pair<const char*, void (*)(GPIO_struct_t&)>> refills{
+      {"pwm_Stop", [](GPIO_struct_t& s) { pwm_Stop(s); }},
       {"pwm_SetStruct", [](GPIO_struct_t& s) { pwm_SetStruct(s, 0, 1000.0, 100, 10); }},
       {"pwm_DefaultStruct", [](GPIO_struct_t& s) { pwm_DefaultStruct(s); }},
       {"GPIO_SetStruct", [](GPIO_struct_t& s) { GPIO_SetStruct(s, OUTPUT, 1, 23, "", 0); }}};
