@@ -2,6 +2,9 @@
 // /dev/mem mapping on the emulated Pi 2 and through the simulated one in the suite.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "gpio/capture.hpp"
 #include "target.hpp"
 
@@ -57,6 +60,29 @@ TEST_F(HardwareBoard, PinModesAndLevelsThroughTheGpioBlock) {
   EXPECT_EQ(gpio_reg_read(kGpfsel2) & 7, 1u) << "its neighbour GPIO20 stays an output";
   gpio_set_INPUT(kIn);
   gpio_set_INPUT(kOut);
+}
+
+// Two threads setting the functions of GPIO 20 and 21, which share GPFSEL2, through the
+// real mapping: neither loses the other's field. A second mapping keeps the first.
+TEST_F(HardwareBoard, TwoThreadsSettingFunctionsInOneWordLoseNothing) {
+  EXPECT_EQ(rpi_mmap_init(), 0);
+  std::atomic<int> lost{0};
+  auto flip = [&lost](int32_t gpio) {
+    for (int round = 0; round < 20000; ++round) {
+      const t_port_dir mode = round % 2 ? OUTPUT : INPUT;
+      gpio_set_PINMODE(gpio, mode);
+      if (gpio_get_FSEL(gpio) != mode) ++lost;
+    }
+  };
+  gpio_write_pin(kOut, false);
+  gpio_write_pin(kIn, false);
+  std::thread first(flip, kOut);
+  std::thread second(flip, kIn);
+  first.join();
+  second.join();
+  EXPECT_EQ(lost, 0);
+  gpio_set_INPUT(kOut);
+  gpio_set_INPUT(kIn);
 }
 
 TEST_F(HardwareBoard, DescriptorSwitchesItsPinEitherWayRound) {
