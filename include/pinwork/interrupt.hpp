@@ -9,7 +9,8 @@
 #include <pinwork/isr.hpp>
 #include <string>
 
-// Edge interrupts through the kernel's sysfs GPIO files, one service thread per record.
+// Edge interrupts through the kernel's GPIO character device (sysfs GPIO files where it
+// cannot serve), one service thread per record.
 //
 // Thread safety: the service thread calls the routine, and reads the record's flags and
 // descriptor, on every pass; the caller may enable, disable and read the counters, rslt
@@ -36,6 +37,20 @@ PINWORK_API int32_t gpio_OpenFile(isr_t& isr, t_port_dir direction);
 /// its service thread, not yet enabled: 0 done, -1 failed.
 PINWORK_API int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine,
                                  bool rising_edge, t_port_dir direction);
+/// Installs routine (empty: the dummy) on the edges options name, with the bias and
+/// debounce it asks for, and starts the service thread, not yet enabled: 0 done, -1
+/// failed. gpio_set_int is this with the rising or the falling edge and the direction.
+PINWORK_API int32_t gpio_set_int_with(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine,
+                                      const int_options_t& options);
+/// The record's last edge as one consistent reading: timestamp, sequence number, kind.
+struct int_edge_t {
+  uint64_t timestamp_ns = 0;
+  uint32_t seqno = 0;
+  bool rising = false;
+};
+PINWORK_API int_edge_t gpio_int_last_edge(const isr_t& isr);
+/// "chardev", "sysfs" or "none".
+PINWORK_API const char* gpio_int_path_name(t_int_path path);
 /// Lets the service thread call the routine on each edge.
 PINWORK_API void gpio_int_enable(isr_t& isr);
 /// Edges are only counted from now on; writes "int Disable " and the GPIO number.

@@ -9,6 +9,7 @@
 #include <pinwork/encoder.hpp>
 #include <pinwork/format.hpp>
 #include <pinwork/gpio.hpp>
+#include <pinwork/gpio_chip.hpp>
 #include <pinwork/gpio_selftest.hpp>
 #include <pinwork/gpio_show.hpp>
 #include <pinwork/i2c.hpp>
