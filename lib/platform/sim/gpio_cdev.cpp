@@ -23,8 +23,8 @@ constexpr unsigned kBcm2711Lines = 58;
 // 16 for each of the most lines a request can hold.
 constexpr uint32_t kEventsPerLine = 16;
 
-constexpr uint64_t kBiasFlags = GPIO_V2_LINE_FLAG_BIAS_PULL_UP |
-                                GPIO_V2_LINE_FLAG_BIAS_PULL_DOWN | GPIO_V2_LINE_FLAG_BIAS_DISABLED;
+constexpr uint64_t kBiasFlags = GPIO_V2_LINE_FLAG_BIAS_PULL_UP | GPIO_V2_LINE_FLAG_BIAS_PULL_DOWN |
+                                GPIO_V2_LINE_FLAG_BIAS_DISABLED;
 constexpr uint64_t kDirectionFlags = GPIO_V2_LINE_FLAG_INPUT | GPIO_V2_LINE_FLAG_OUTPUT;
 constexpr uint64_t kDriveFlags = GPIO_V2_LINE_FLAG_OPEN_DRAIN | GPIO_V2_LINE_FLAG_OPEN_SOURCE;
 constexpr uint64_t kEdgeFlags = GPIO_V2_LINE_FLAG_EDGE_RISING | GPIO_V2_LINE_FLAG_EDGE_FALLING;
@@ -289,10 +289,10 @@ int GpioCdev::create_request(unsigned chip, gpio_v2_line_request& ulr) {
 
   auto request = std::make_shared<LineRequest>(weak_from_this(), chip);
   const std::string consumer(ulr.consumer, strnlen(ulr.consumer, sizeof ulr.consumer - 1));
-  request->buffer_size = ulr.event_buffer_size == 0 ? ulr.num_lines * kEventsPerLine
-                                                    : std::min<uint32_t>(ulr.event_buffer_size,
-                                                                         GPIO_V2_LINES_MAX *
-                                                                             kEventsPerLine);
+  request->buffer_size =
+      ulr.event_buffer_size == 0
+          ? ulr.num_lines * kEventsPerLine
+          : std::min<uint32_t>(ulr.event_buffer_size, GPIO_V2_LINES_MAX * kEventsPerLine);
   GpioBlock* gpio_block = block();
   int error = 0;
   for (unsigned index = 0; index < ulr.num_lines && !error; ++index) {
@@ -414,8 +414,9 @@ bool GpioCdev::raw_level(unsigned chip, unsigned offset) {
   return chips_[chip].descs[offset].value;
 }
 
-int GpioCdev::setup_edges(LineRequest& request, RequestLine& line, const gpio_v2_line_config& config,
-                          unsigned index, uint64_t flags, bool level) {
+int GpioCdev::setup_edges(LineRequest& request, RequestLine& line,
+                          const gpio_v2_line_config& config, unsigned index, uint64_t flags,
+                          bool level) {
   const uint64_t eflags = flags & kEdgeFlags;
   if (eflags && request.capacity == 0)
     if (int error = fifo_capacity(request.buffer_size, request.capacity)) return error;
@@ -461,7 +462,8 @@ void GpioCdev::on_level(const Edge& edge) {
         continue;
       }
       const uint64_t eflags = line.edflags & kEdgeFlags;
-      const bool logical = edge.level != static_cast<bool>(line.edflags & GPIO_V2_LINE_FLAG_ACTIVE_LOW);
+      const bool logical =
+          edge.level != static_cast<bool>(line.edflags & GPIO_V2_LINE_FLAG_ACTIVE_LOW);
       if (!eflags || (eflags == GPIO_V2_LINE_FLAG_EDGE_RISING && !logical) ||
           (eflags == GPIO_V2_LINE_FLAG_EDGE_FALLING && logical))
         continue;
@@ -474,10 +476,10 @@ void GpioCdev::put_event(LineRequest& request, RequestLine& line, bool logical,
                          int64_t monotonic_ns) {
   if (request.capacity == 0) return;
   gpio_v2_line_event event{};
-  event.timestamp_ns = chips_[request.chip].descs[line.offset].flags &
-                               GPIO_V2_LINE_FLAG_EVENT_CLOCK_REALTIME
-                           ? static_cast<uint64_t>(clock_ns(CLOCK_REALTIME))
-                           : static_cast<uint64_t>(monotonic_ns);
+  event.timestamp_ns =
+      chips_[request.chip].descs[line.offset].flags & GPIO_V2_LINE_FLAG_EVENT_CLOCK_REALTIME
+          ? static_cast<uint64_t>(clock_ns(CLOCK_REALTIME))
+          : static_cast<uint64_t>(monotonic_ns);
   event.id = logical ? GPIO_V2_LINE_EVENT_RISING_EDGE : GPIO_V2_LINE_EVENT_FALLING_EDGE;
   event.offset = line.offset;
   event.line_seqno = ++line.line_seqno;
@@ -498,7 +500,8 @@ void GpioCdev::debounce_loop() {
     for (const auto& weak : requests_)
       if (auto request = weak.lock())
         for (const RequestLine& line : request->lines)
-          if (line.deadline_ns >= 0 && (next < 0 || line.deadline_ns < next)) next = line.deadline_ns;
+          if (line.deadline_ns >= 0 && (next < 0 || line.deadline_ns < next))
+            next = line.deadline_ns;
     if (next < 0) {
       debounce_changed_.wait(lock);
       continue;
@@ -617,7 +620,8 @@ int GpioCdev::set_values(LineRequest& request, const gpio_v2_line_values& values
 }
 
 int GpioCdev::set_config(LineRequest& request, const gpio_v2_line_config& config) {
-  if (int error = validate_config(config, static_cast<unsigned>(request.lines.size()))) return error;
+  if (int error = validate_config(config, static_cast<unsigned>(request.lines.size())))
+    return error;
   for (unsigned i = 0; i < request.lines.size(); ++i) {
     const uint64_t flags = config_flags(config, i);
     // Lines not named input or output keep their configuration.

@@ -30,8 +30,8 @@ struct RequestLine {
   uint64_t edflags = 0;  // active-low and edge flags the edge detector works with
   uint32_t debounce_us = 0;
   bool sw_debounced = false;
-  bool raw_level = false;   // the pin's level as its edges left it
-  bool debounced = false;   // the level the debouncer last accepted
+  bool raw_level = false;  // the pin's level as its edges left it
+  bool debounced = false;  // the level the debouncer last accepted
   uint32_t line_seqno = 0;
   int64_t deadline_ns = -1;  // when the debouncer looks again (-1: not armed)
 };

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/sim/board.hpp"
-#include "platform/sim/gpio_cdev.hpp"
 #include "platform/sim/gpio_block.hpp"
+#include "platform/sim/gpio_cdev.hpp"
 
 namespace pinwork::sim {
 
