@@ -42,12 +42,13 @@ PINWORK_API int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall r
 /// failed. gpio_set_int is this with the rising or the falling edge and the direction.
 PINWORK_API int32_t gpio_set_int_with(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine,
                                       const int_options_t& options);
-/// The record's last edge as one consistent reading: timestamp, sequence number, kind.
+/// One edge as the service last saw it.
 struct int_edge_t {
   uint64_t timestamp_ns = 0;
   uint32_t seqno = 0;
   bool rising = false;
 };
+/// The record's last edge as one consistent reading: timestamp, sequence number, kind.
 PINWORK_API int_edge_t gpio_int_last_edge(const isr_t& isr);
 /// "chardev", "sysfs" or "none".
 PINWORK_API const char* gpio_int_path_name(t_int_path path);

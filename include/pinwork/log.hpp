@@ -39,10 +39,11 @@ PINWORK_API void LOG_SetLevel(t_ErrorLevel level);
 /// Swaps the threshold with the saved one.
 PINWORK_API void LOG_RestoreLevel();
 
+// Where the library threads' plain lines go.
+enum t_thread_output : int32_t { THREAD_OUTPUT_STDOUT = 0, THREAD_OUTPUT_LOG, THREAD_OUTPUT_DROP };
 /// Where the interrupt service and the software PWM threads send the plain lines they
 /// write ("## 17", "poll() timeout.", "pwm_SW_Thread: Start of ..."): standard output
 /// (the default), the log at a level of the caller's choice, or nowhere.
-enum t_thread_output : int32_t { THREAD_OUTPUT_STDOUT = 0, THREAD_OUTPUT_LOG, THREAD_OUTPUT_DROP };
 PINWORK_API void set_thread_output(t_thread_output where, t_ErrorLevel level = LOG_DEBUG);
 
 }  // namespace pinwork

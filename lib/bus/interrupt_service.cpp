@@ -200,8 +200,12 @@ int32_t open_for_edges(isr_t& isr, const int_options_t& options) {
       LOG_Line(LOG_DEBUG, pin + " through the GPIO character device");
       // The kernel watches edges on inputs only; the GPIO block detects them at the pad
       // whatever drives it, so a pin the program drives itself becomes an output here,
-      // behind the kernel's back.
-      if (options.direction == OUTPUT) gpio_set_OUTPUT(gpio);
+      // behind the kernel's back. Its latch first takes the level the pin has, so that
+      // the switch is no edge of its own.
+      if (options.direction == OUTPUT) {
+        gpio_write_pin(gpio, gpio_read_pin(gpio));
+        gpio_set_OUTPUT(gpio);
+      }
       return 0;
     }
     const std::string reason = std::strerror(-fd);

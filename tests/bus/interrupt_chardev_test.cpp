@@ -18,6 +18,7 @@ class InterruptChardev : public InterruptTest {
  protected:
   void SetUp() override {
     InterruptTest::SetUp();
+    sim::set_missing("/dev/gpiochip0", false);
     LOG_SaveLevel();
     LOG_SetLevel(LOG_All);
   }

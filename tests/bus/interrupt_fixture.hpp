@@ -109,11 +109,14 @@ inline int32_t load(const int32_t& field) {
   return std::atomic_ref(const_cast<int32_t&>(field)).load();
 }
 
-// Every test starts on a fresh Pi 2 with an empty sysfs write journal.
+// Every test starts on a fresh Pi 2 with an empty sysfs write journal, as a kernel
+// without the GPIO character device, so installs take the sysfs path; the tests of the
+// character device path bring the chip device back.
 class InterruptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim::restart("pi2b"));
+    sim::set_missing("/dev/gpiochip0", true);
     sim::clear_sysfs_gpio_writes();
   }
 };

@@ -56,7 +56,12 @@ TEST_F(SelfTestStop, TimedSelfTestsEndEarlyAndCleanUp) {
   const std::string interrupts = output_of(gpio_int_test);
   EXPECT_NE(interrupts.find("loopcnt:   1"), std::string::npos);
   EXPECT_EQ(interrupts.find("loopcnt:   2"), std::string::npos);
-  EXPECT_EQ(sim::sysfs_gpio_writes().back(), "/sys/class/gpio/unexport 22");
+  // The self-test handed its line back to the kernel: it can be requested again.
+  int_options_t chardev_only;
+  chardev_only.via = INT_VIA_CHARDEV;
+  isr_t again;
+  EXPECT_EQ(gpio_set_int_with(again, 22, nullptr, chardev_only), 0);
+  gpio_int_release(again);
 
   const std::string encoder = output_of(ENC_Test);
   EXPECT_NE(encoder.find("Encoder Thread will terminate\nENC Test end.\n"), std::string::npos);
