@@ -64,8 +64,9 @@ uint32_t edges_printed() {
 
 ExitStatus watch_status(const WatchArgs& args) {
   if (args.num == 0) return held_in_full("watch", args.seconds);
+  if (edges_printed() == args.num) return kOk;
   const std::string what = std::to_string(args.num) + " edges came";
-  if (stop_requested() || edges_printed() == args.num) return ran_in_full("watch", what);
+  if (stop_requested()) return ran_in_full("watch", what);
   std::cerr << "pinwork watch: the --for time was up before " << what << '\n';
   return kFailed;
 }
@@ -89,7 +90,9 @@ int run_watch(const WatchArgs& args) {
   const std::string what = "watching " + args.edge + " edges on GPIO" + std::to_string(args.gpio);
   say(what + " through " + gpio_int_path_name(static_cast<t_int_path>(isr.int_path)));
   gpio_int_enable(isr);
-  hold_until(what, args.seconds, std::chrono::milliseconds(20),
+  // A count is checked often, so the watch ends soon after its last edge.
+  const auto period = std::chrono::milliseconds(args.num != 0 ? 20 : 1000);
+  hold_until(what, args.seconds, period,
              [&args] { return args.num != 0 && edges_printed() == args.num; });
   gpio_int_release(isr);
   set_thread_output(THREAD_OUTPUT_STDOUT);
