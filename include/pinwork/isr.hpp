@@ -18,7 +18,12 @@ enum t_int_path : int32_t { INT_PATH_NONE = 0, INT_PATH_CHARDEV, INT_PATH_SYSFS 
 enum t_int_edge : int32_t { INT_EDGE_RISING = 0, INT_EDGE_FALLING, INT_EDGE_BOTH };
 
 // The pull resistor the install asks for: left as it is, none, up or down.
-enum t_int_bias : int32_t { INT_BIAS_AS_IS = 0, INT_BIAS_DISABLED, INT_BIAS_PULL_UP, INT_BIAS_PULL_DOWN };
+enum t_int_bias : int32_t {
+  INT_BIAS_AS_IS = 0,
+  INT_BIAS_DISABLED,
+  INT_BIAS_PULL_UP,
+  INT_BIAS_PULL_DOWN
+};
 
 // Which interfaces an install may use: the character device with sysfs as fallback,
 // or only one of them.

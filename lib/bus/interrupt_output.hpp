@@ -1,16 +1,13 @@
 #pragma once
 
-// Interrupt messages go to standard output as plain lines. Each line is one stdio call,
-// so lines of several service threads never mix.
+// The interrupt service's plain lines, sent where set_thread_output says.
 
-#include <cstdio>
 #include <string>
+
+#include "core/thread_output.hpp"
 
 namespace pinwork::bus {
 
-inline void put_line(const std::string& text) {
-  const std::string line = text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
-}
+inline void put_line(const std::string& text) { core::thread_line(text); }
 
 }  // namespace pinwork::bus

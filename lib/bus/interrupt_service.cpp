@@ -5,12 +5,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <pinwork/pinwork.hpp>
 
+#include "bus/interrupt_chardev.hpp"
 #include "bus/interrupt_output.hpp"
 #include "bus/interrupt_sysfs.hpp"
 #include "core/library_thread.hpp"
@@ -87,8 +90,10 @@ void release_pin(isr_t& isr) {
   gpio_set_edge_falling(gpio, false);
   const int fd = shared(isr.fd).load();
   if (fd >= 0) {
+    // Closing a line request hands the line back to the kernel; a sysfs pin is unexported.
     os::close(fd);
-    if (gpio >= 0 && gpio <= bus::kLastGpio)
+    const bool sysfs = shared(isr.int_path).exchange(INT_PATH_NONE) == INT_PATH_SYSFS;
+    if (sysfs && gpio >= 0 && gpio <= bus::kLastGpio)
       gpio_sysfs_write("/sys/class/gpio/unexport", std::to_string(gpio + bus::sysfs_gpio_base()));
     // Last: once it reads -1, a record released from a routine may be freed.
     shared(isr.fd).store(-1);
@@ -108,8 +113,113 @@ void call_routine(isr_t& isr, int32_t gpio) {
 
 int32_t leave(const char* line, int32_t result) {
   bus::put_line(line);
-  std::fflush(stdout);
   return result;
+}
+
+// Keeps a record's last-edge fields one reading for gpio_int_last_edge.
+std::mutex g_last_edge_mutex;
+
+void serve_edge(isr_t& isr, uint64_t timestamp_ns, uint32_t seqno, bool rising) {
+  {
+    std::lock_guard lock(g_last_edge_mutex);
+    shared(isr.edge_timestamp_ns).store(timestamp_ns);
+    shared(isr.edge_seqno).store(seqno);
+    shared(isr.edge_rising).store(rising);
+  }
+  shared(isr.int_cnt_raw).fetch_add(1);
+  if (shared(isr.int_enable).load()) call_routine(isr, shared(isr.gpio).load());
+}
+
+uint64_t monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// One sysfs event: reading the value file from its start takes it. The level read tells
+// the edge's kind; the time is when this thread woke, sysfs has no timestamp of its own.
+bool serve_value_event(isr_t& isr, int fd, char (&buffer)[64]) {
+  os::lseek(fd, 0, SEEK_SET);
+  const ssize_t n = os::read(fd, buffer, sizeof buffer);
+  if (n == -1) return false;
+  serve_edge(isr, monotonic_ns(), shared(isr.int_cnt_raw).load() + 1, n > 0 && buffer[0] == '1');
+  return true;
+}
+
+// Gaps in the line's sequence numbers are edges the kernel dropped when its buffer was full.
+struct LineSequence {
+  uint32_t last = 0;
+  bool overflow_logged = false;
+};
+
+// Every event one read returns is counted and served, in the kernel's order.
+bool serve_line_events(isr_t& isr, int fd, LineSequence& sequence) {
+  gpio_v2_line_event events[16];
+  const ssize_t n = os::read(fd, events, sizeof events);
+  if (n < 0) return errno == EAGAIN || errno == EINTR;
+  for (size_t i = 0; i < static_cast<size_t>(n) / sizeof events[0]; ++i) {
+    const gpio_v2_line_event& event = events[i];
+    if (event.line_seqno > sequence.last + 1) {
+      const uint32_t lost = event.line_seqno - sequence.last - 1;
+      shared(isr.int_cnt_lost).fetch_add(lost);
+      if (!sequence.overflow_logged)
+        LOG_Line(Log_WARNING, "isr_handler: the kernel dropped " + Num2Str(lost) +
+                                  " edges of GPIO" + Num2Str(shared(isr.gpio).load()) +
+                                  " (its event buffer was full)");
+      sequence.overflow_logged = true;
+    }
+    sequence.last = event.line_seqno;
+    serve_edge(isr, event.timestamp_ns, event.line_seqno,
+               event.id == GPIO_V2_LINE_EVENT_RISING_EDGE);
+  }
+  return true;
+}
+
+void apply_bias_through_registers(int32_t gpio, t_int_bias bias) {
+  if (bias == INT_BIAS_DISABLED)
+    gpio_set_PULLUPORDOWN(gpio, false, false);
+  else if (bias == INT_BIAS_PULL_UP || bias == INT_BIAS_PULL_DOWN)
+    gpio_set_PULLUPORDOWN(gpio, true, bias == INT_BIAS_PULL_UP);
+}
+
+const char* sysfs_edge_text(t_int_edge edge) {
+  return edge == INT_EDGE_BOTH ? "both" : edge == INT_EDGE_RISING ? "rising" : "falling";
+}
+
+// Opens the pin's edges: the kernel's character device first, sysfs where it cannot
+// serve (no chip device, no v2 interface, the line exported through sysfs by someone).
+int32_t open_for_edges(isr_t& isr, const int_options_t& options) {
+  const int32_t gpio = isr.gpio;
+  const std::string pin = "gpio_set_int: GPIO" + Num2Str(gpio);
+  bus::put_line("gpio_OpenFile");
+  if (options.via != INT_VIA_SYSFS) {
+    const int fd = bus::request_edge_line(gpio, options);
+    if (fd >= 0) {
+      shared(isr.fd).store(fd);
+      isr.int_path = INT_PATH_CHARDEV;
+      LOG_Line(LOG_DEBUG, pin + " through the GPIO character device");
+      // The kernel watches edges on inputs only; the GPIO block detects them at the pad
+      // whatever drives it, so a pin the program drives itself becomes an output here,
+      // behind the kernel's back.
+      if (options.direction == OUTPUT) gpio_set_OUTPUT(gpio);
+      return 0;
+    }
+    const std::string reason = std::strerror(-fd);
+    if (options.via == INT_VIA_CHARDEV) {
+      LOG_Line(Log_ERROR, pin + ": the GPIO character device refused the line: " + reason);
+      return -1;
+    }
+    LOG_Line(LOG_DEBUG, pin + ": no GPIO character device line (" + reason + "), trying sysfs");
+  }
+  if (options.debounce_us > 0) {
+    LOG_Line(Log_ERROR, pin + ": a debounce period needs the GPIO character device");
+    return -1;
+  }
+  apply_bias_through_registers(gpio, options.bias);
+  if (bus::open_sysfs_value(isr, options.direction, sysfs_edge_text(options.edge)) != 0) return -1;
+  isr.int_path = INT_PATH_SYSFS;
+  LOG_Line(LOG_DEBUG, pin + " through sysfs");
+  return 0;
 }
 
 }  // namespace
@@ -144,22 +254,24 @@ int32_t isr_handler(isr_t* isr) {
   // Standard input is watched for typed bytes until it ends or proves to be a record's.
   bool watch_stdin = true;
   char buffer[64];
+  // A line request reports its events as readable data, a sysfs value file as priority data.
+  const bool line_request = shared(isr->int_path).load() == INT_PATH_CHARDEV;
+  const short edge_event = line_request ? POLLIN : POLLPRI;
+  LineSequence sequence;
   for (;;) {
     const int fd = shared(isr->fd).load();
     pollfd fds[3] = {
-        {watch_stdin ? STDIN_FILENO : -1, POLLIN, 0}, {fd, POLLPRI, 0}, {wake_fd, POLLIN, 0}};
+        {watch_stdin ? STDIN_FILENO : -1, POLLIN, 0}, {fd, edge_event, 0}, {wake_fd, POLLIN, 0}};
     const int ready = os::poll(fds, 3, kPollTimeoutMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return leave("poll() failed!", -1);
     }
     if (ready == 0) bus::put_line("poll() timeout.");
-    if (fds[1].revents & POLLPRI) {
-      // Reading from the start takes the event; the bytes themselves do not matter.
-      os::lseek(fd, 0, SEEK_SET);
-      if (os::read(fd, buffer, sizeof buffer) == -1) return leave("read failed for interrupt", -1);
-      shared(isr->int_cnt_raw).fetch_add(1);
-      if (shared(isr->int_enable).load()) call_routine(*isr, shared(isr->gpio).load());
+    if (fds[1].revents & edge_event) {
+      const bool served = line_request ? serve_line_events(*isr, fd, sequence)
+                                       : serve_value_event(*isr, fd, buffer);
+      if (!served) return leave("read failed for interrupt", -1);
     }
     if (fds[0].revents & POLLIN) {
       if (descriptor_zero_serves_a_record()) {
@@ -182,12 +294,19 @@ int32_t isr_handler(isr_t* isr) {
     }
     if (ready == 0 && shared(isr->run_flag).load() == 0)
       return leave("exiting isr_handler (timeout)", 0);
-    std::fflush(stdout);
   }
 }
 
 int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine, bool rising_edge,
                      t_port_dir direction) {
+  int_options_t options;
+  options.edge = rising_edge ? INT_EDGE_RISING : INT_EDGE_FALLING;
+  options.direction = direction;
+  return gpio_set_int_with(isr, gpio, routine, options);
+}
+
+int32_t gpio_set_int_with(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine,
+                          const int_options_t& options) {
   // A routine re-installing its own record: its thread cannot stop and join itself, so
   // the record is left serving as it is.
   if (served_by_calling_thread(isr)) {
@@ -212,7 +331,7 @@ int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine, bool
   isr.gpio = gpio;
   isr.run_flag = 1;
   isr.rslt = 0;
-  isr.rising_edge = rising_edge;
+  isr.rising_edge = options.edge != INT_EDGE_FALLING;
   isr.int_enable = false;
   isr.fd = -1;
   isr.int_cnt = 0;
@@ -221,17 +340,20 @@ int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine, bool
   isr.func_ptr = pinwork_Dummy_INT;
   isr.last_isr_servicetime = 0;
   isr.enter_isr_time = now_local();
+  isr.edge_timestamp_ns = 0;
+  isr.edge_seqno = 0;
+  isr.edge_rising = false;
+  isr.int_cnt_lost = 0;
+  isr.int_path = INT_PATH_NONE;
   int32_t result = -1;
   // Numbers above the SoC's last pin take the same steps: the register calls refuse them
   // and gpio_OpenFile touches no sysfs file for them, so they fail like a pin without a
   // value file.
   if (gpio >= 0) {
     gpio_set_INPUT(gpio);
-    if (rising_edge)
-      gpio_set_edge_rising(gpio, true);
-    else
-      gpio_set_edge_falling(gpio, true);
-    if (gpio_OpenFile(isr, direction) != 0) {
+    if (options.edge != INT_EDGE_FALLING) gpio_set_edge_rising(gpio, true);
+    if (options.edge != INT_EDGE_RISING) gpio_set_edge_falling(gpio, true);
+    if (open_for_edges(isr, options) != 0) {
       bus::put_line("Could not install INT for GPIO" + Num2Str(gpio));
     } else {
       if (routine) {
@@ -272,5 +394,19 @@ int32_t gpio_int_release(isr_t& isr) {
 }
 
 bool gpio_int_active(const isr_t& isr) { return shared(isr.fd).load() >= 0; }
+
+int_edge_t gpio_int_last_edge(const isr_t& isr) {
+  std::lock_guard lock(g_last_edge_mutex);
+  return {shared(isr.edge_timestamp_ns).load(), shared(isr.edge_seqno).load(),
+          shared(isr.edge_rising).load()};
+}
+
+const char* gpio_int_path_name(t_int_path path) {
+  switch (path) {
+    case INT_PATH_CHARDEV: return "chardev";
+    case INT_PATH_SYSFS: return "sysfs";
+    default: return "none";
+  }
+}
 
 }  // namespace pinwork

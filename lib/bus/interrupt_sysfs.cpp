@@ -54,18 +54,18 @@ int32_t gpio_sysfs_write(const std::string& path, const std::string& data) {
   return result;
 }
 
-int32_t gpio_OpenFile(isr_t& isr, t_port_dir direction) {
+namespace bus {
+
+int32_t open_sysfs_value(isr_t& isr, t_port_dir direction, const std::string& edge) {
   const int32_t gpio = isr.gpio;
-  bus::put_line("gpio_OpenFile");
   // A number outside the SoC's pins could name another chip's line in sysfs.
-  if (gpio < 0 || gpio > bus::kLastGpio) return isr.fd < 0 ? -1 : 0;
-  const int32_t base = bus::sysfs_gpio_base();
-  const std::string pin_dir = bus::sysfs_pin_dir(gpio, base);
-  const std::string edge = isr.rising_edge ? "rising" : "falling";
+  if (gpio < 0 || gpio > kLastGpio) return isr.fd < 0 ? -1 : 0;
+  const int32_t base = sysfs_gpio_base();
+  const std::string pin_dir = sysfs_pin_dir(gpio, base);
   // The kernel grants a pin's interrupt only while the pin is an input (an edge written
   // on an output fails with EIO); an output keeps it when switched over afterwards.
-  if (gpio_sysfs_write(std::string(bus::kGpioRoot) + "/export",
-                       std::to_string(int64_t{gpio} + base)) == 0 &&
+  if (gpio_sysfs_write(std::string(kGpioRoot) + "/export", std::to_string(int64_t{gpio} + base)) ==
+          0 &&
       gpio_sysfs_write(pin_dir + "/direction", "in") == 0) {
     gpio_sysfs_write(pin_dir + "/edge", edge);
     if (direction == OUTPUT) gpio_sysfs_write(pin_dir + "/direction", "out");
@@ -80,6 +80,13 @@ int32_t gpio_OpenFile(isr_t& isr, t_port_dir direction) {
     std::atomic_ref(isr.fd).store(fd);
   }
   return isr.fd < 0 ? -1 : 0;
+}
+
+}  // namespace bus
+
+int32_t gpio_OpenFile(isr_t& isr, t_port_dir direction) {
+  bus::put_line("gpio_OpenFile");
+  return bus::open_sysfs_value(isr, direction, isr.rising_edge ? "rising" : "falling");
 }
 
 }  // namespace pinwork

@@ -5,6 +5,7 @@
 // numbers written to export/unexport use that offset; messages keep the GPIO number.
 
 #include <cstdint>
+#include <pinwork/pinwork.hpp>
 #include <string>
 
 namespace pinwork::bus {
@@ -15,5 +16,8 @@ inline constexpr int32_t kLastGpio = 53;
 int32_t sysfs_gpio_base();
 // "/sys/class/gpio/gpio" and the pin's sysfs number.
 std::string sysfs_pin_dir(int32_t gpio, int32_t base);
+// Exports the record's pin, sets it up for the edge text ("rising", "falling", "both")
+// and opens its value file into the record's fd: 0 when open, -1 otherwise.
+int32_t open_sysfs_value(isr_t& isr, t_port_dir direction, const std::string& edge);
 
 }  // namespace pinwork::bus

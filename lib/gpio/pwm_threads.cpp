@@ -10,7 +10,7 @@
 #include "core/library_thread.hpp"
 #include "core/shared_field.hpp"
 #include "gpio/areas.hpp"
-#include "gpio/print.hpp"
+#include "core/thread_output.hpp"
 
 namespace pinwork {
 
@@ -106,10 +106,10 @@ void run(const GPIO_struct_t& s, LibraryThread& thread, int32_t gpio,
   } else if (!gpio_area()) {
     LOG_Line(Log_ERROR, "pwm_SW_Thread: GPIO area not mapped, GPIO" + Num2Str(gpio));
   } else {
-    print_line("pwm_SW_Thread: Start of " + description);
+    core::thread_line("pwm_SW_Thread: Start of " + description);
     pwm_loop(s, thread, gpio);
   }
-  print_line("pwm_SW_Thread: END of " + description);
+  core::thread_line("pwm_SW_Thread: END of " + description);
 }
 
 }  // namespace
