@@ -88,8 +88,7 @@ TEST(CliWatch, NumStopsAfterThatManyEdgesOfTheKindsAskedFor) {
     // own lines stay out.
     const auto lines = lines_of(result.out);
     ASSERT_EQ(lines.size(), 6u) << result.out;
-    EXPECT_TRUE(lines[0] == "watching " + c.kind_shown + " edges on GPIO23 through chardev")
-        << lines[0];
+    EXPECT_EQ(lines[0], "watching " + c.kind_shown + " edges on GPIO23 through chardev");
     std::set<std::string> kinds;
     EdgeLine previous{};
     for (size_t i = 1; i <= 4; ++i) {
@@ -107,6 +106,28 @@ TEST(CliWatch, NumStopsAfterThatManyEdgesOfTheKindsAskedFor) {
     EXPECT_EQ(kinds, std::set<std::string>(c.kinds.begin(), c.kinds.end())) << result.out;
     EXPECT_EQ(lines[5], "4 edges");
   }
+}
+
+TEST(CliWatch, AsksTheKernelForTheBiasAndDebounceGiven) {
+  // The kernel's view of the line while the watch holds it; an edge then ends the watch.
+  gpio_line_t held;
+  std::thread observer([&held] {
+    for (int tries = 0; tries < 1000 && !held.used; ++tries) {
+      gpio_chip_t chip;
+      if (gpio_chip_read(chip)) held = chip.lines.at(23);
+      wait_milliseconds(5);
+    }
+    Toggler edges(23);
+    wait_milliseconds(200);
+  });
+  auto result = run_cli(
+      {"watch", "23", "--bias", "pull-down", "--debounce", "0x200", "--num", "1", "--for", "60"});
+  observer.join();
+  EXPECT_EQ(result.status, cli::kOk) << result.err;
+  ASSERT_TRUE(held.used);
+  EXPECT_EQ(held.edge, "rising");
+  EXPECT_EQ(held.bias, "pull-down");
+  EXPECT_EQ(held.debounce_us, 512u);
 }
 
 TEST(CliWatch, NumCutShortFailsAndSaysWhy) {
