@@ -199,7 +199,8 @@ bool read_file(const std::string& path, std::string& content) {
 }
 
 std::vector<std::string> list_dir(const std::string& path) {
-  if (sim::Board* board = board_for(path)) return board->list(path);
+  sim::Board* board = sim::current();
+  if (board && sim::Board::owns_listing(path)) return board->list(path);
   std::vector<std::string> names;
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return names;

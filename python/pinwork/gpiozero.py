@@ -114,6 +114,9 @@ class PinworkFactory(PiFactory):
         # script hangs at exit.
         self._res_lock = threading.RLock()
         self.pin_class = PinworkPin
+        # The interrupt service's and the PWM threads' own lines ("poll() timeout." every
+        # second while a Button waits) would land in the script's output.
+        _pw.set_thread_output(_pw.THREAD_OUTPUT_LOG, _pw.LOG_DEBUG)
 
     def _get_revision(self):
         return _board_revision()
@@ -278,12 +281,24 @@ class PinworkPin(PiPin):
             if self._edges == "none" or self._isr is not None:
                 return
             isr = _pw.isr_t()
-            rising = self._edges != "falling"
-            if _pw.gpio_set_int(isr, self.number, self._edge_came, rising) != 0:
+            options = dict(edge=_EDGES[self._edges], bias=_BIASES[self._pull])
+
+            def routine(gpio, isr=isr):
+                return self._edge_came(isr)
+
+            if _pw.gpio_set_int_with(isr, self.number, routine, **options) != 0:
                 raise PinInvalidEdges("pinwork could not watch the edges of %r" % self)
-            if self._edges == "both":
-                _watch_both_edges(self.number)
+            # The kernel debounces where its character device serves the pin; sysfs
+            # cannot, so there the bounce time filters the edges here instead.
+            kernel_bounce = self._bounce is not None and isr.int_path == "chardev"
+            if kernel_bounce:
+                _pw.gpio_int_release(isr)
+                debounce_us = max(1, round(self._bounce * 1e6))
+                if _pw.gpio_set_int_with(isr, self.number, routine, debounce_us=debounce_us,
+                                         via=_pw.INT_VIA_CHARDEV, **options) != 0:
+                    raise PinInvalidEdges("pinwork could not debounce the edges of %r" % self)
             self._isr = isr
+            self._filter_bounce = self._bounce is not None and not kernel_bounce
             self._last_event = None
             _pw.gpio_int_enable(isr)
 
@@ -293,34 +308,20 @@ class PinworkPin(PiPin):
         if isr is not None:
             _pw.gpio_int_release(isr)
 
-    def _edge_came(self, gpio):
-        ticks = self.factory.ticks()
-        if self._bounce is not None and self._last_event is not None:
+    def _edge_came(self, isr):
+        # Called on the record's service thread, which set the edge's fields first: the
+        # kernel's timestamp is on the monotonic clock the factory's ticks use.
+        timestamp_ns, _, rising = _pw.gpio_int_last_edge(isr)
+        ticks = timestamp_ns / 1e9
+        if self._filter_bounce and self._last_event is not None:
             if ticks - self._last_event < self._bounce:
                 return 0
         self._last_event = ticks
-        self._call_when_changed(ticks, _pw.gpio_read_pin(gpio))
+        self._call_when_changed(ticks, rising)
         return 0
 
 
-def _watch_both_edges(gpio):
-    """The library installs one edge; the kernel's edge file also takes both."""
-    base = _sysfs_gpio_base()
-    _pw.gpio_sysfs_write("/sys/class/gpio/gpio%d/edge" % (gpio + base), "both")
-
-
-def _sysfs_gpio_base():
-    """The first sysfs number of the SoC's gpiochip, as the library found it."""
-    if _pw.sim.active():
-        # The simulated tree is behind the library, out of reach of Python's open().
-        return _pw.sim.sysfs_gpio_base()
-    import glob
-
-    for chip in glob.glob("/sys/class/gpio/gpiochip*"):
-        try:
-            with open(chip + "/label") as label, open(chip + "/base") as base:
-                if label.read().strip().startswith("pinctrl-bcm"):
-                    return int(base.read())
-        except (OSError, ValueError):
-            continue
-    return 0
+_EDGES = {"both": _pw.INT_EDGE_BOTH, "rising": _pw.INT_EDGE_RISING,
+          "falling": _pw.INT_EDGE_FALLING}
+_BIASES = {"up": _pw.INT_BIAS_PULL_UP, "down": _pw.INT_BIAS_PULL_DOWN,
+           "floating": _pw.INT_BIAS_DISABLED}

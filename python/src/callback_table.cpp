@@ -91,7 +91,7 @@ int32_t trampoline(int32_t gpio) {
 }  // namespace
 
 int32_t install_interrupt(const py::object& record, int32_t gpio, const py::object& routine,
-                          bool rising_edge, t_port_dir direction) {
+                          const int_options_t& options) {
   forget_finished_releases();
   auto& table = installed();
   if (auto old = table.find(gpio); old != table.end()) {
@@ -107,8 +107,7 @@ int32_t install_interrupt(const py::object& record, int32_t gpio, const py::obje
   int32_t result;
   {
     py::gil_scoped_release unlocked;
-    result =
-        gpio_set_int(isr, gpio, routine.is_none() ? nullptr : &trampoline, rising_edge, direction);
+    result = gpio_set_int_with(isr, gpio, routine.is_none() ? nullptr : &trampoline, options);
   }
   if (result != 0) table.erase(gpio);
   return result;

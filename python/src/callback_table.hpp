@@ -14,9 +14,9 @@ namespace py = pybind11;
 // itself: its service thread uses it until the release has finished.
 // Everything here runs with the interpreter lock held.
 
-/// gpio_set_int with a Python callable (None: the library's dummy routine).
+/// gpio_set_int_with a Python callable (None: the library's dummy routine).
 int32_t install_interrupt(const py::object& record, int32_t gpio, const py::object& routine,
-                          bool rising_edge, t_port_dir direction);
+                          const int_options_t& options);
 /// gpio_int_release, waiting without the interpreter lock.
 int32_t release_interrupt(const py::object& record);
 /// Releases every record installed from Python and waits until their threads have ended.

@@ -314,3 +314,23 @@ def test_close_twice_and_use_after_close_are_clean(factory, board):
     led.close()
     with pytest.raises(DeviceClosed):
         led.value = 1
+
+
+def test_an_idle_button_prints_nothing():
+    # The service thread's own lines ("## 17", "poll() timeout." each second) go to the
+    # log at debug level, below the default threshold.
+    result = run_python(
+        """
+import time
+from gpiozero import Button
+button = Button(17)
+button.when_pressed = lambda: None
+time.sleep(2.5)
+button.close()
+print("done")
+""",
+        GPIOZERO_PIN_FACTORY="pinwork",
+        PINWORK_SIM="pi2b",
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "done\n"

@@ -36,6 +36,7 @@ constexpr const char* kBoardPrefixes[] = {
     "/dev/i2c-",         "/dev/spidev",
     "/dev/rtc",          "/dev/bus/usb/",
     "/proc/device-tree", "/dev/gpiomem",
+    "/dev/gpiochip",
 };
 
 }  // namespace
@@ -96,6 +97,10 @@ bool Board::owns(const std::string& path) {
   for (const char* prefix : kBoardPrefixes)
     if (path.rfind(prefix, 0) == 0) return true;
   return false;
+}
+
+bool Board::owns_listing(const std::string& path) {
+  return owns(path) || path == "/dev" || path == "/dev/";
 }
 
 void Board::add_node(const std::string& path, std::shared_ptr<Node> node) {
@@ -213,13 +218,17 @@ int open_file(Board& board, const std::string& path, int flags) {
   if ((node->access() == Access::read_only && mode != O_RDONLY) ||
       (node->access() == Access::write_only && mode != O_WRONLY))
     return -EACCES;
+  return open_node(node, path, flags);
+}
+
+int open_node(std::shared_ptr<Node> node, const std::string& path, int flags) {
   auto file = std::make_shared<OpenFile>();
-  file->node = node;
+  file->node = std::move(node);
   file->path = path;
   file->flags = flags;
   file->fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (file->fd < 0) return -errno;
-  if (int refused = node->opened(*file); refused < 0) {
+  if (int refused = file->node->opened(*file); refused < 0) {
     ::close(file->fd);
     return refused;
   }

@@ -93,6 +93,9 @@ class Board {
 
   // Paths below these prefixes belong to the board and never reach the host.
   static bool owns(const std::string& path);
+  // Directories whose listing the board answers: its own, and /dev, where its device
+  // nodes are all there is.
+  static bool owns_listing(const std::string& path);
 
   void add_node(const std::string& path, std::shared_ptr<Node> node);
   void remove_node(const std::string& path);
@@ -160,6 +163,9 @@ void choose_from_environment();
 
 // Open-file table of the seam.
 int open_file(Board& board, const std::string& path, int flags);
+// Opens a node that has no path of its own (a descriptor a driver hands out from an
+// ioctl); path only names it. The new descriptor or -errno.
+int open_node(std::shared_ptr<Node> node, const std::string& path, int flags);
 std::shared_ptr<OpenFile> file_of(int fd);
 int close_file(int fd);
 

@@ -1,4 +1,5 @@
 #include "platform/sim/board.hpp"
+#include "platform/sim/gpio_cdev.hpp"
 #include "platform/sim/i2c_device.hpp"
 #include "platform/sim/rtc_node.hpp"
 #include "platform/sim/spi_device.hpp"
@@ -16,7 +17,8 @@ void install_models(Board& board) {
   install_spi_models(board);
   install_rtc_models(board);
   install_usb_models(board);
-  // After the GPIO block, which the sysfs tree listens to.
+  // After the GPIO block, which the character devices and the sysfs tree listen to.
+  install_gpio_cdev(board);
   install_sysfs_gpio(board);
 }
 

@@ -106,16 +106,21 @@ void SysfsGpio::set_base(int32_t base) {
   const std::string chip = std::string(kRoot) + "/gpiochip" + std::to_string(base_);
   for (const char* name : {"/base", "/label", "/ngpio"}) board_.remove_node(chip + name);
   std::vector<std::string> folders;
+  std::vector<unsigned> dropped;
   {
     std::lock_guard lock(mutex_);
     for (unsigned gpio = 0; gpio < GpioBlock::kPins; ++gpio) {
-      if (pins_[gpio].exported)
+      if (pins_[gpio].exported) {
         folders.push_back(std::string(kRoot) + "/gpio" + std::to_string(base_ + gpio));
+        dropped.push_back(gpio);
+      }
       pins_[gpio].exported = false;
     }
     base_ = base;
   }
   for (const auto& folder : folders) board_.remove_node(folder);
+  if (GpioCdev* lines = cdev())
+    for (unsigned gpio : dropped) lines->free_from_sysfs(gpio);
   add_chip_nodes();
 }
 
@@ -167,10 +172,16 @@ ssize_t SysfsGpio::export_pin(const std::string& text, bool do_export) {
   {
     std::lock_guard lock(mutex_);
     gpio = number - base_;
-    if (gpio < 0 || gpio >= static_cast<long>(GpioBlock::kPins)) return -EINVAL;
+  }
+  if (gpio < 0 || gpio >= static_cast<long>(GpioBlock::kPins)) return -EINVAL;
+  // An export requests the line from the kernel like a character-device request does:
+  // one holder at a time.
+  GpioCdev* lines = cdev();
+  if (do_export && lines && !lines->claim_for_sysfs(static_cast<unsigned>(gpio))) return -EBUSY;
+  {
+    std::lock_guard lock(mutex_);
     Pin& pin = pins_[gpio];
     if (do_export) {
-      if (pin.exported) return -EBUSY;
       pin.exported = true;
       ++pin.generation;
     } else {
@@ -181,6 +192,7 @@ ssize_t SysfsGpio::export_pin(const std::string& text, bool do_export) {
     pin.trigger = Trigger::none;
     pin.active_low = false;
   }
+  if (!do_export && lines) lines->free_from_sysfs(static_cast<unsigned>(gpio));
   // The pin's folder comes and goes with the export (outside our lock: the board
   // takes its own lock first when it resolves paths into this tree).
   const std::string folder = std::string(kRoot) + "/gpio" + std::to_string(number);
@@ -271,6 +283,7 @@ ssize_t SysfsGpio::write_attribute(unsigned gpio, const std::string& attribute,
     } else {
       return -EINVAL;
     }
+    if (GpioCdev* lines = cdev()) lines->note_direction(gpio, word != "in");
     return size;
   }
   const bool parsed = parse_number(text, number);

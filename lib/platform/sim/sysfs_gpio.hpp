@@ -17,6 +17,7 @@
 
 #include "platform/sim/board.hpp"
 #include "platform/sim/gpio_block.hpp"
+#include "platform/sim/gpio_cdev.hpp"
 
 namespace pinwork::sim {
 
@@ -70,6 +71,7 @@ class SysfsGpio : public std::enable_shared_from_this<SysfsGpio> {
   void on_level(const sim::Edge& edge);
   void wake_pin(unsigned gpio);
   GpioBlock* block() { return board_.model<GpioBlock>("gpio"); }
+  GpioCdev* cdev() { return board_.model<GpioCdev>("gpio_cdev"); }
   void add_chip_nodes();
 
   Board& board_;
