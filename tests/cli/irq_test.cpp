@@ -164,10 +164,12 @@ TEST(CliSelfTests, IntTestStatusSaysWhetherTheInterruptWasInstalled) {
   // Cut short, but the interrupt was there.
   EXPECT_EQ(installed.err, "pinwork int-test: stopped before the self-test ended\n");
   EXPECT_EQ(installed.out.find("Could not install INT"), std::string::npos) << installed.out;
-  // Without the export file no pin can be exported, so no edge can be watched.
+  // Without the chip device and the export file no edge can be watched.
+  sim::set_missing("/dev/gpiochip0", true);
   sim::set_missing("/sys/class/gpio/export", true);
   auto refused = run_until_stopped({"int-test", "22"});
   sim::set_missing("/sys/class/gpio/export", false);
+  sim::set_missing("/dev/gpiochip0", false);
   EXPECT_EQ(refused.status, cli::kFailed);
   EXPECT_EQ(refused.err, "");
   EXPECT_NE(refused.out.find("Could not install INT for GPIO22\n"), std::string::npos)
