@@ -98,19 +98,33 @@ TEST_F(HardwareTool, WatchPrintsEachEdge) {
   EXPECT_EQ(lines.back(), std::to_string(lines.size() - 2) + " edges");
 }
 
-// The program itself, ending by its count, and the chip's lines as this kernel has them.
-TEST_F(HardwareTool, ProgramWatchesBothEdgesAndListsTheLines) {
+// The program ending by its count, and the chip's lines as this kernel has them.
+TEST_F(HardwareTool, WatchEndsByItsCountAndLinesListsTheChip) {
   gpio_set_INPUT(kEdgePin);
   drive_input(kEdgePin, false);
-  testing::ChildResult watch;
+  const std::vector<std::string> args{"watch", "20", "--edge", "both", "--num", "4", "--for", "60"};
+  bool whole = false;
+  std::string out, err;
   {
     EdgeDriver edges;
-    watch =
-        run_program({PINWORK_TOOL, "watch", "20", "--edge", "both", "--num", "4", "--for", "60"});
+    // A child on the simulated board has a board of its own, out of this process's reach.
+    if (sim::active()) {
+      auto run = run_cli(args);
+      whole = run.status == cli::kOk;
+      out = run.out;
+      err = run.err;
+    } else {
+      std::vector<std::string> argv{PINWORK_TOOL};
+      argv.insert(argv.end(), args.begin(), args.end());
+      auto run = run_program(argv);
+      whole = exited_with(run, 0);
+      out = run.out;
+      err = run.err;
+    }
   }
-  EXPECT_TRUE(exited_with(watch, 0)) << watch.status << watch.err;
-  const auto lines = lines_of(watch.out);
-  ASSERT_EQ(lines.size(), 6u) << watch.out;
+  EXPECT_TRUE(whole) << err;
+  const auto lines = lines_of(out);
+  ASSERT_EQ(lines.size(), 6u) << out;
   EXPECT_EQ(lines[0].rfind("watching both edges on GPIO20 through ", 0), 0u) << lines[0];
   bool rising = false, falling = false;
   for (size_t i = 1; i <= 4; ++i) {
@@ -118,7 +132,7 @@ TEST_F(HardwareTool, ProgramWatchesBothEdgesAndListsTheLines) {
     rising |= lines[i].find(" rising ") != std::string::npos;
     falling |= lines[i].find(" falling ") != std::string::npos;
   }
-  EXPECT_TRUE(rising && falling) << watch.out;
+  EXPECT_TRUE(rising && falling) << out;
   EXPECT_EQ(lines[5], "4 edges");
 
   auto listing = run_program({PINWORK_TOOL, "lines"});
