@@ -18,9 +18,12 @@ TEST(CliLines, ListsEveryLineWithWhatHoldsIt) {
   options.bias = INT_BIAS_PULL_UP;
   options.debounce_us = 1500;
   options.via = INT_VIA_CHARDEV;
+  // The service thread's own lines would land in the listing.
+  set_thread_output(THREAD_OUTPUT_DROP);
   ASSERT_EQ(gpio_set_int_with(isr, 23, nullptr, options), 0);
   auto result = run_cli({"lines"});
   gpio_int_release(isr);
+  set_thread_output(THREAD_OUTPUT_STDOUT);
 
   EXPECT_EQ(result.status, cli::kOk) << result.err;
   const auto lines = lines_of(result.out);
