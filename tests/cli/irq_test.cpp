@@ -4,38 +4,148 @@
 #include <atomic>
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
+#include <regex>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "cli.hpp"
 #include "run_cli.hpp"
 
 using namespace pinwork;
 
-TEST(CliWatch, PrintsEachEdgeWhileItWatches) {
-  sim::set_input(23, false);
-  std::atomic<bool> done{false};
-  // Edges keep coming while the command watches, so some arrive after it is set up.
-  std::thread driver([&done] {
-    bool level = false;
-    while (!done) {
-      level = !level;
-      sim::set_input(23, level);
+namespace {
+
+// Toggles a GPIO every 5 ms while it lives, so edges keep coming once a watch is set up.
+class Toggler {
+ public:
+  explicit Toggler(unsigned gpio) : gpio_(gpio) {
+    sim::set_input(gpio_, false);
+    thread_ = std::thread([this] {
+      for (bool level = true; !done_; level = !level) {
+        sim::set_input(gpio_, level);
+        wait_milliseconds(5);
+      }
+    });
+  }
+  ~Toggler() {
+    done_ = true;
+    thread_.join();
+    sim::release_input(gpio_);
+  }
+
+ private:
+  unsigned gpio_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+struct EdgeLine {
+  uint64_t seconds;
+  uint64_t nanoseconds;
+  std::string kind;
+  uint32_t seqno;
+};
+
+// "SECONDS.NNNNNNNNN KIND SEQNO"; false for anything else.
+bool parse_edge_line(const std::string& line, EdgeLine& edge) {
+  std::smatch match;
+  if (!std::regex_match(line, match,
+                        std::regex(R"(([0-9]+)\.([0-9]{9}) (rising|falling) ([0-9]+))")))
+    return false;
+  edge = {std::stoull(match[1]), std::stoull(match[2]), match[3],
+          static_cast<uint32_t>(std::stoul(match[4]))};
+  return true;
+}
+
+}  // namespace
+
+TEST(CliWatch, NumStopsAfterThatManyEdgesOfTheKindsAskedFor) {
+  struct Case {
+    std::vector<std::string> edge_args;
+    std::string kind_shown;
+    std::vector<std::string> kinds;  // the kinds that may appear
+  };
+  const Case cases[] = {
+      {{"--edge", "both"}, "both", {"rising", "falling"}},
+      {{"--edge", "falling"}, "falling", {"falling"}},
+      {{"rising"}, "rising", {"rising"}},  // the positional form
+      {{}, "rising", {"rising"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind_shown);
+    std::vector<std::string> args{"watch", "23"};
+    args.insert(args.end(), c.edge_args.begin(), c.edge_args.end());
+    // --for only bounds a broken run; --num ends it.
+    args.insert(args.end(), {"--num", "4", "--for", "60"});
+    CliRun result;
+    {
+      Toggler toggler(23);
+      result = run_cli(args);
+    }
+    EXPECT_EQ(result.status, cli::kOk) << result.err;
+    // Nothing but the start line, one line per edge and the count: the service thread's
+    // own lines stay out.
+    const auto lines = lines_of(result.out);
+    ASSERT_EQ(lines.size(), 6u) << result.out;
+    EXPECT_EQ(lines[0], "watching " + c.kind_shown + " edges on GPIO23 through chardev");
+    std::set<std::string> kinds;
+    EdgeLine previous{};
+    for (size_t i = 1; i <= 4; ++i) {
+      EdgeLine edge;
+      ASSERT_TRUE(parse_edge_line(lines[i], edge)) << lines[i];
+      kinds.insert(edge.kind);
+      if (i > 1) {
+        EXPECT_GT(edge.seqno, previous.seqno) << result.out;
+        EXPECT_GE(std::tie(edge.seconds, edge.nanoseconds),
+                  std::tie(previous.seconds, previous.nanoseconds))
+            << result.out;
+      }
+      previous = edge;
+    }
+    EXPECT_EQ(kinds, std::set<std::string>(c.kinds.begin(), c.kinds.end())) << result.out;
+    EXPECT_EQ(lines[5], "4 edges");
+  }
+}
+
+TEST(CliWatch, AsksTheKernelForTheBiasAndDebounceGiven) {
+  // The kernel's view of the line while the watch holds it; an edge then ends the watch.
+  gpio_line_t held;
+  std::thread observer([&held] {
+    for (int tries = 0; tries < 1000 && !held.used; ++tries) {
+      gpio_chip_t chip;
+      if (gpio_chip_read(chip)) held = chip.lines.at(23);
       wait_milliseconds(5);
     }
+    Toggler edges(23);
+    wait_milliseconds(200);
   });
-  auto result = run_cli({"watch", "23", "--for", "1"});
-  done = true;
-  driver.join();
-  sim::release_input(23);
+  auto result = run_cli(
+      {"watch", "23", "--bias", "pull-down", "--debounce", "0x200", "--num", "1", "--for", "60"});
+  observer.join();
   EXPECT_EQ(result.status, cli::kOk) << result.err;
-  // The service thread also reports its own start and poll timeouts.
-  std::vector<std::string> edges;
-  for (const auto& line : lines_of(result.out))
-    if (line.rfind("edge ", 0) == 0) edges.push_back(line);
-  ASSERT_FALSE(edges.empty()) << result.out;
-  EXPECT_EQ(edges[0], "edge 1 on GPIO23");
-  EXPECT_EQ(edges.back(), "edge " + std::to_string(edges.size()) + " on GPIO23");
-  EXPECT_NE(result.out.find("\n" + std::to_string(edges.size()) + " edges\n"), std::string::npos);
+  ASSERT_TRUE(held.used);
+  EXPECT_EQ(held.edge, "rising");
+  EXPECT_EQ(held.bias, "pull-down");
+  EXPECT_EQ(held.debounce_us, 512u);
+}
+
+TEST(CliWatch, NumCutShortFailsAndSaysWhy) {
+  // No edges come: the --for time ends the watch before its count.
+  sim::set_input(23, false);
+  auto timed_out = run_cli({"watch", "23", "--num", "2", "--for", "0.2"});
+  EXPECT_EQ(timed_out.status, cli::kFailed);
+  EXPECT_EQ(timed_out.err, "pinwork watch: the --for time was up before 2 edges came\n");
+  EXPECT_EQ(lines_of(timed_out.out).back(), "0 edges");
+
+  auto stopped = run_until_stopped({"watch", "23", "--num", "2"});
+  EXPECT_EQ(stopped.status, cli::kFailed);
+  EXPECT_EQ(stopped.err, "pinwork watch: stopped before 2 edges came\n");
+  sim::release_input(23);
+
+  // Without --num a stop is the normal end.
+  auto endless = run_until_stopped({"watch", "23"});
+  EXPECT_EQ(endless.status, cli::kOk) << endless.err;
 }
 
 TEST(CliSelfTests, RunOnTheSimulatedBoard) {
@@ -54,10 +164,12 @@ TEST(CliSelfTests, IntTestStatusSaysWhetherTheInterruptWasInstalled) {
   // Cut short, but the interrupt was there.
   EXPECT_EQ(installed.err, "pinwork int-test: stopped before the self-test ended\n");
   EXPECT_EQ(installed.out.find("Could not install INT"), std::string::npos) << installed.out;
-  // Without the export file no pin can be exported, so no edge can be watched.
+  // Without the chip device and the export file no edge can be watched.
+  sim::set_missing("/dev/gpiochip0", true);
   sim::set_missing("/sys/class/gpio/export", true);
   auto refused = run_until_stopped({"int-test", "22"});
   sim::set_missing("/sys/class/gpio/export", false);
+  sim::set_missing("/dev/gpiochip0", false);
   EXPECT_EQ(refused.status, cli::kFailed);
   EXPECT_EQ(refused.err, "");
   EXPECT_NE(refused.out.find("Could not install INT for GPIO22\n"), std::string::npos)
@@ -68,7 +180,16 @@ TEST(CliSelfTests, MalformedOrMissingArgumentsAreUsageErrors) {
   const std::vector<std::string> cases[] = {
       {"watch"},
       {"watch", "54"},
-      {"watch", "17", "both"},
+      {"watch", "17", "sideways"},
+      {"watch", "17", "--edge", "up"},
+      {"watch", "17", "rising", "--edge", "falling"},
+      {"watch", "17", "--bias", "pull-sideways"},
+      {"watch", "17", "--bias"},
+      {"watch", "17", "--debounce", "10ms"},
+      {"watch", "17", "--debounce", "-1"},
+      {"watch", "17", "--debounce", "4294967296"},
+      {"watch", "17", "--num", "0"},
+      {"watch", "17", "--num", "x"},
       {"watch", "17", "--for", "x"},
       // Durations bounded as the other commands' are: no overflow, no endless NaN.
       {"watch", "17", "--for", "1e300"},

@@ -74,6 +74,8 @@ TEST_F(HardwareTool, ProgramPrintsTheBoardQuietly) {
   EXPECT_EQ(info.err, "");
 }
 
+const std::regex kEdgeLine("[0-9]+\\.[0-9]{9} (rising|falling) [0-9]+");
+
 TEST_F(HardwareTool, WatchPrintsEachEdge) {
   gpio_set_INPUT(kEdgePin);
   drive_input(kEdgePin, false);
@@ -86,13 +88,62 @@ TEST_F(HardwareTool, WatchPrintsEachEdge) {
     ::testing::internal::GetCapturedStderr();
   }
   EXPECT_EQ(status, cli::kOk);
-  std::vector<std::string> edges;
-  for (const auto& line : out.lines())
-    if (line.rfind("edge ", 0) == 0) edges.push_back(line);
-  ASSERT_FALSE(edges.empty()) << out.text();
-  EXPECT_EQ(edges[0], "edge 1 on GPIO20");
-  EXPECT_EQ(edges.back(), "edge " + std::to_string(edges.size()) + " on GPIO20");
-  EXPECT_NE(out.text().find("\n" + std::to_string(edges.size()) + " edges\n"), std::string::npos);
+  const auto lines = out.lines();
+  ASSERT_GE(lines.size(), 3u) << out.text();
+  EXPECT_EQ(lines[0].rfind("watching rising edges on GPIO20 through ", 0), 0u) << lines[0];
+  for (size_t i = 1; i + 1 < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], kEdgeLine)) << lines[i];
+    EXPECT_NE(lines[i].find(" rising "), std::string::npos) << lines[i];
+  }
+  EXPECT_EQ(lines.back(), std::to_string(lines.size() - 2) + " edges");
+}
+
+// The program ending by its count, and the chip's lines as this kernel has them.
+TEST_F(HardwareTool, WatchEndsByItsCountAndLinesListsTheChip) {
+  gpio_set_INPUT(kEdgePin);
+  drive_input(kEdgePin, false);
+  const std::vector<std::string> args{"watch", "20", "--edge", "both", "--num", "4", "--for", "60"};
+  bool whole = false;
+  std::string out, err;
+  {
+    EdgeDriver edges;
+    // A child on the simulated board has a board of its own, out of this process's reach.
+    if (sim::active()) {
+      auto run = run_cli(args);
+      whole = run.status == cli::kOk;
+      out = run.out;
+      err = run.err;
+    } else {
+      std::vector<std::string> argv{PINWORK_TOOL};
+      argv.insert(argv.end(), args.begin(), args.end());
+      auto run = run_program(argv);
+      whole = exited_with(run, 0);
+      out = run.out;
+      err = run.err;
+    }
+  }
+  EXPECT_TRUE(whole) << err;
+  const auto lines = lines_of(out);
+  ASSERT_EQ(lines.size(), 6u) << out;
+  EXPECT_EQ(lines[0].rfind("watching both edges on GPIO20 through ", 0), 0u) << lines[0];
+  bool rising = false, falling = false;
+  for (size_t i = 1; i <= 4; ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], kEdgeLine)) << lines[i];
+    rising |= lines[i].find(" rising ") != std::string::npos;
+    falling |= lines[i].find(" falling ") != std::string::npos;
+  }
+  EXPECT_TRUE(rising && falling) << out;
+  EXPECT_EQ(lines[5], "4 edges");
+
+  auto listing = run_program({PINWORK_TOOL, "lines"});
+  EXPECT_TRUE(exited_with(listing, 0)) << listing.status << listing.err;
+  const auto rows = lines_of(listing.out);
+  ASSERT_EQ(rows.size(), 55u) << listing.out;
+  EXPECT_EQ(rows[0], "gpiochip0 [pinctrl-bcm2835] 54 lines:");
+  EXPECT_TRUE(std::regex_match(rows[21], std::regex(R"(  line 20: (".*"|unnamed) +(".*"|unused) +)"
+                                                    R"(input  active-high edge=none +bias=as-is +)"
+                                                    R"(debounce=0us)")))
+      << rows[21];
 }
 
 TEST_F(HardwareTool, IntTestCountsEdgesUntilStopped) {

@@ -50,6 +50,7 @@ std::unique_ptr<CLI::App> make_app(GlobalOptions& global, Command& command) {
   add_spi_commands(*app, command);
   add_serial_commands(*app, command);
   add_irq_commands(*app, command);
+  add_lines_commands(*app, command);
   add_piface_commands(*app, command);
   add_transmitter_commands(*app, command);
   add_encoder_commands(*app, command);

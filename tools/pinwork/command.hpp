@@ -23,6 +23,7 @@ void add_bus_commands(CLI::App& app, Command& command);
 void add_spi_commands(CLI::App& app, Command& command);
 void add_serial_commands(CLI::App& app, Command& command);
 void add_irq_commands(CLI::App& app, Command& command);
+void add_lines_commands(CLI::App& app, Command& command);
 void add_piface_commands(CLI::App& app, Command& command);
 void add_transmitter_commands(CLI::App& app, Command& command);
 void add_encoder_commands(CLI::App& app, Command& command);

@@ -44,11 +44,19 @@ bool hold(const std::string& what, double seconds) {
 
 bool hold(const std::string& what, double seconds, std::chrono::milliseconds period,
           const std::function<void()>& watch) {
+  return hold_until(what, seconds, period, [&watch] {
+    watch();
+    return false;
+  });
+}
+
+bool hold_until(const std::string& what, double seconds, std::chrono::milliseconds period,
+                const std::function<bool()>& finished) {
   using namespace std::chrono;
   const auto end = steady_clock::now() + duration_cast<milliseconds>(duration<double>(seconds));
   std::string shown;
   for (;;) {
-    watch();
+    if (finished()) break;
     std::string status = what;
     milliseconds wait = period;
     if (seconds > 0) {
@@ -62,7 +70,7 @@ bool hold(const std::string& what, double seconds, std::chrono::milliseconds per
     // A status line rewritten at every watch would flicker.
     if (status != shown) status_line(shown = status);
     if (wait_or_stop(wait)) {
-      watch();
+      finished();
       break;
     }
   }

@@ -18,6 +18,10 @@ bool hold(const std::string& what, double seconds);
 bool hold(const std::string& what, double seconds, std::chrono::milliseconds period,
           const std::function<void()>& watch);
 
+/// Like hold, also ending once finished answers true; it is asked every period.
+bool hold_until(const std::string& what, double seconds, std::chrono::milliseconds period,
+                const std::function<bool()>& finished);
+
 /// Shows step of steps and the seconds left.
 void show_progress(const std::string& what, int step, int steps, double seconds_left);
 
