@@ -19,6 +19,8 @@ void bind_sim(py::module_& parent) {
       });
   m.def("active", &sim::active, "True while a simulated board stands in for the hardware.");
   m.def("board_names", &sim::board_names, "Names accepted by PINWORK_SIM and restart().");
+  m.def("set_missing", &sim::set_missing, py::arg("path"), py::arg("missing"),
+        "Makes a board path (device node or kernel file) missing, or present again.");
   m.def(
       "restart", [](const std::string& name) { return sim::restart(name); },
       py::call_guard<py::gil_scoped_release>(),

@@ -17,6 +17,7 @@ def board():
     sim.clear_edges()
     yield sim
     pinwork._shutdown()
+    sim.set_missing("/dev/gpiochip0", False)
     sim.set_sysfs_gpio_base(0)  # the Pi 2's kernel of its time
     for gpio in range(28):
         pinwork.gpio_write_pin(gpio, False)

@@ -146,20 +146,51 @@ def test_both_edges_reach_when_changed_whatever_the_sysfs_numbering(
     pin.when_changed = None
 
 
-def test_bounce_time_drops_edges_that_come_too_soon(factory, board):
+def test_bounce_time_is_the_kernels_debounce(factory, board):
+    # Through the character device the kernel debounces: pulses shorter than the bounce
+    # time give nothing, a level that holds for it gives one change, stamped when it held.
     changes = []
     pin = factory.pin(24)
     pin.function = "input"
-    pin.bounce = 0.5
+    pin.bounce = 0.05
+
     def changed(ticks, state):
         changes.append(state)
 
     pin.when_changed = changed  # the pin keeps only a weak reference
+    assert pin._isr.int_path == "chardev"
+    for level in (True, False, True, False):
+        board.set_input(24, level)
+        pinwork.wait_milliseconds(3)
+    pinwork.wait_milliseconds(150)
+    assert changes == []
+    board.set_input(24, True)
+    assert wait_until(lambda: changes == [True])
+    pinwork.wait_milliseconds(100)
+    assert changes == [True]
+    pin.when_changed = None
+
+
+def test_bounce_time_drops_edges_that_come_too_soon_through_sysfs(factory, board):
+    # Without the character device the factory filters: the first edge is reported at
+    # once, the ones within the bounce time after it are dropped.
+    board.set_missing("/dev/gpiochip0", True)
+    changes = []
+    pin = factory.pin(24)
+    pin.function = "input"
+    pin.bounce = 0.5
+
+    def changed(ticks, state):
+        changes.append(state)
+
+    pin.when_changed = changed
+    assert pin._isr.int_path == "sysfs"
     for level in (True, False, True, False):
         board.set_input(24, level)
         pinwork.wait_milliseconds(3)
     pinwork.wait_milliseconds(50)
-    assert len(changes) == 1
+    assert changes == [True]
+    pin.when_changed = None
 
 
 def test_pwmled_duty_shows_in_the_pin_levels(factory, board):

@@ -157,8 +157,11 @@ TEST_F(TodaysRegisters, SysfsChipFoundByItsLabelBesideTheExpander) {
     ASSERT_TRUE(sim::restart(name));
     sim::clear_sysfs_gpio_writes();
     isr_t isr;
+    int_options_t sysfs;
+    sysfs.via = INT_VIA_SYSFS;
+    sysfs.direction = OUTPUT;
     capture([&] {
-      ASSERT_EQ(gpio_set_int(isr, 20, pinwork_Dummy_INT, true, OUTPUT), 0);
+      ASSERT_EQ(gpio_set_int_with(isr, 20, pinwork_Dummy_INT, sysfs), 0);
       gpio_int_release(isr);
     });
     ASSERT_FALSE(sim::sysfs_gpio_writes().empty());
