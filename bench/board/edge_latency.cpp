@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
-#include <thread>
 #include <vector>
 
 using namespace pinwork;
@@ -20,7 +19,7 @@ namespace {
 
 constexpr int32_t kGpio = 20;
 constexpr int kEdges = 200;
-constexpr uint32_t kHoldMs = 5;
+constexpr uint32_t kHoldMs = 10;
 
 std::atomic<int64_t> g_entered_ns{0};
 const isr_t* g_record = nullptr;
@@ -46,6 +45,7 @@ double percentile_us(std::vector<int64_t> values, double fraction) {
 
 // Rising edges one at a time, each waited for; false when one never came.
 bool measure(t_int_via via) {
+  const char* name = via == INT_VIA_CHARDEV ? "chardev" : "sysfs";
   isr_t isr;
   g_record = &isr;
   int_options_t options;
@@ -60,8 +60,8 @@ bool measure(t_int_via via) {
     g_entered_ns.store(0);
     const int64_t raised = monotonic_ns();
     gpio_write_pin(kGpio, true);
-    const int64_t deadline = raised + 1000000000;
-    while (g_entered_ns.load() == 0 && monotonic_ns() < deadline) std::this_thread::yield();
+    const int64_t deadline = raised + 3000000000;
+    while (g_entered_ns.load() == 0 && monotonic_ns() < deadline) wait_milliseconds(1);
     if (g_entered_ns.load() == 0) break;
     store_to_routine.push_back(g_entered_ns.load() - raised);
     edge_to_routine.push_back(g_entered_ns.load() - g_edge_ns);
@@ -71,16 +71,14 @@ bool measure(t_int_via via) {
   gpio_write_pin(kGpio, false);
   gpio_set_INPUT(kGpio);
   if (store_to_routine.size() != kEdges) {
-    std::printf("%-8s only %zu of %d edges came\n", gpio_int_path_name(t_int_path(isr.int_path)),
-                store_to_routine.size(), kEdges);
+    std::printf("%-8s only %zu of %d edges came\n", name, store_to_routine.size(), kEdges);
     return false;
   }
   std::printf(
       "%-8s store to routine: median %8.1f us  p99 %8.1f us   "
       "edge timestamp to routine: median %8.1f us  p99 %8.1f us\n",
-      via == INT_VIA_CHARDEV ? "chardev" : "sysfs", percentile_us(store_to_routine, 0.5),
-      percentile_us(store_to_routine, 0.99), percentile_us(edge_to_routine, 0.5),
-      percentile_us(edge_to_routine, 0.99));
+      name, percentile_us(store_to_routine, 0.5), percentile_us(store_to_routine, 0.99),
+      percentile_us(edge_to_routine, 0.5), percentile_us(edge_to_routine, 0.99));
   return true;
 }
 
