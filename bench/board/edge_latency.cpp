@@ -43,29 +43,40 @@ double percentile_us(std::vector<int64_t> values, double fraction) {
   return static_cast<double>(values[static_cast<size_t>(fraction * (values.size() - 1))]) / 1e3;
 }
 
-// Rising edges one at a time, each waited for; false when one never came.
+// Stores the level and waits for the routine to see the edge: the time from the store to
+// the routine, or -1 when no edge came within three seconds.
+int64_t edge_delay(bool level) {
+  g_entered_ns.store(0);
+  const int64_t stored = monotonic_ns();
+  gpio_write_pin(kGpio, level);
+  const int64_t deadline = stored + 3000000000;
+  while (g_entered_ns.load() == 0 && monotonic_ns() < deadline) wait_milliseconds(1);
+  return g_entered_ns.load() == 0 ? -1 : g_entered_ns.load() - stored;
+}
+
+// Rising edges one at a time, each waited for; false when one never came. Both edges
+// are watched, and each falling one waited for too: the emulated board's sampler can be
+// held up longer than a level lasts, and a low it never saw would be no edge at all.
 bool measure(t_int_via via) {
   const char* name = via == INT_VIA_CHARDEV ? "chardev" : "sysfs";
   isr_t isr;
   g_record = &isr;
   int_options_t options;
+  options.edge = INT_EDGE_BOTH;
   options.direction = OUTPUT;
   options.via = via;
   if (gpio_set_int_with(isr, kGpio, stamp, options) != 0) return false;
   gpio_int_enable(isr);
   std::vector<int64_t> store_to_routine, edge_to_routine;
+  if (gpio_read_pin(kGpio)) edge_delay(false);
   for (int n = 0; n < kEdges; ++n) {
-    gpio_write_pin(kGpio, false);
     wait_milliseconds(kHoldMs);
-    g_entered_ns.store(0);
-    const int64_t raised = monotonic_ns();
-    gpio_write_pin(kGpio, true);
-    const int64_t deadline = raised + 3000000000;
-    while (g_entered_ns.load() == 0 && monotonic_ns() < deadline) wait_milliseconds(1);
-    if (g_entered_ns.load() == 0) break;
-    store_to_routine.push_back(g_entered_ns.load() - raised);
+    const int64_t rising = edge_delay(true);
+    if (rising < 0) break;
+    store_to_routine.push_back(rising);
     edge_to_routine.push_back(g_entered_ns.load() - g_edge_ns);
     wait_milliseconds(kHoldMs);
+    if (edge_delay(false) < 0) break;
   }
   gpio_int_release(isr);
   gpio_write_pin(kGpio, false);
