@@ -99,4 +99,11 @@ BENCHMARK(BM_Release)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The service threads' own lines would bury the figures.
+  pinwork::set_thread_output(pinwork::THREAD_OUTPUT_DROP);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
