@@ -9,8 +9,8 @@
 
 #include "core/library_thread.hpp"
 #include "core/shared_field.hpp"
-#include "gpio/areas.hpp"
 #include "core/thread_output.hpp"
+#include "gpio/areas.hpp"
 
 namespace pinwork {
 
