@@ -105,20 +105,32 @@ TEST_F(InterruptChardev, BiasReachesThePin) {
 // kernel keeps 16 of them. Once the routine returns, every kept event is counted and
 // served in order, and the dropped ones are counted as lost and logged once.
 std::mutex g_hold;
+std::mutex g_seqnos_mutex;
 std::vector<uint32_t> g_seqnos;
 isr_t* g_record = nullptr;
 
 int32_t held_isr(int32_t) {
-  g_seqnos.push_back(g_record->edge_seqno);
+  {
+    std::lock_guard lock(g_seqnos_mutex);
+    g_seqnos.push_back(g_record->edge_seqno);
+  }
   std::lock_guard wait_here(g_hold);
   return 0;
+}
+
+std::vector<uint32_t> seqnos_seen() {
+  std::lock_guard lock(g_seqnos_mutex);
+  return g_seqnos;
 }
 
 TEST_F(InterruptChardev, EventsReadTogetherAreEachServedAndOverflowIsCounted) {
   StdoutFile out;
   isr_t isr;
   g_record = &isr;
-  g_seqnos.clear();
+  {
+    std::lock_guard lock(g_seqnos_mutex);
+    g_seqnos.clear();
+  }
   int_options_t options;
   options.via = INT_VIA_CHARDEV;
   sim::set_input(22, false);
@@ -133,15 +145,16 @@ TEST_F(InterruptChardev, EventsReadTogetherAreEachServedAndOverflowIsCounted) {
       sim::set_input(22, true);
     }
     hold.unlock();
-    ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == 17; }));
+    ASSERT_TRUE(eventually([&] { return seqnos_seen().size() == 17; }));
   });
   // 1 served at once, 16 kept, 14 dropped: 31 edges in all.
   EXPECT_EQ(load(isr.int_cnt_raw), 17u);
   EXPECT_EQ(load(isr.int_cnt_lost), 14u);
   EXPECT_EQ(load(isr.int_cnt_raw) + load(isr.int_cnt_lost), 31u);
-  ASSERT_EQ(g_seqnos.size(), 17u);
-  for (size_t i = 1; i < g_seqnos.size(); ++i) EXPECT_GT(g_seqnos[i], g_seqnos[i - 1]);
-  EXPECT_EQ(g_seqnos.back(), 31u);
+  const std::vector<uint32_t> seqnos = seqnos_seen();
+  ASSERT_EQ(seqnos.size(), 17u);
+  for (size_t i = 1; i < seqnos.size(); ++i) EXPECT_GT(seqnos[i], seqnos[i - 1]);
+  EXPECT_EQ(seqnos.back(), 31u);
   size_t overflow_lines = 0;
   for (const auto& line : lines)
     overflow_lines += line.find("the kernel dropped") != std::string::npos;
