@@ -110,9 +110,11 @@ TEST(CliWatch, NumStopsAfterThatManyEdgesOfTheKindsAskedFor) {
 
 TEST(CliWatch, AsksTheKernelForTheBiasAndDebounceGiven) {
   // The kernel's view of the line while the watch holds it; an edge then ends the watch.
+  // The kernel marks a line used before it has set the line's debounce, so the observer
+  // waits for both.
   gpio_line_t held;
   std::thread observer([&held] {
-    for (int tries = 0; tries < 1000 && !held.used; ++tries) {
+    for (int tries = 0; tries < 1000 && !(held.used && held.debounce_us); ++tries) {
       gpio_chip_t chip;
       if (gpio_chip_read(chip)) held = chip.lines.at(23);
       wait_milliseconds(5);
