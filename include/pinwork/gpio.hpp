@@ -120,12 +120,19 @@ PINWORK_API int32_t gpio_to_hdrpin_rev(int32_t gpio, uint8_t revision);
 PINWORK_API int32_t gpio_to_hdrpin(int32_t gpio);
 /// Name of alternate function alt of gpio; default_text when it has none.
 PINWORK_API std::string gpio_alt_name(int32_t gpio, uint8_t alt, const std::string& default_text);
-/// ALT number of a function-select code (codes 0 and 1 give themselves).
+/// ALT number of a function-select code (codes 0 and 1 give themselves). Where RP1 drives
+/// the pins, FSEL_RP1_A6 to FSEL_RP1_A8 give 6 to 8; elsewhere only the low three bits count.
 PINWORK_API uint8_t gpio_fsel_to_alt(uint8_t code);
-/// "IN ", "OUT" or "An " for a function-select code; with_name gives the function's name.
+/// "IN ", "OUT" or "An " for a function-select code ("-- " for FSEL_RP1_NONE where RP1
+/// drives the pins); with_name gives the function's name.
 PINWORK_API std::string gpio_mode_text(int32_t gpio, uint8_t code, bool with_name);
 
 // ---- Pin control by GPIO number (0 to 53; other numbers are refused with a message) ----
+
+/// gpio_get_FSEL's codes for the functions of the Pi 5 family's RP1 I/O chip that have no
+/// GPFSEL code: a6 (the processor's RIO), a7 (PIO), a8, and no function selected. RP1's a0
+/// to a4 report the codes of ALT0 to ALT4, its a5 (plain GPIO) input or output.
+enum t_fsel_rp1 : uint8_t { FSEL_RP1_A6 = 8, FSEL_RP1_A7 = 9, FSEL_RP1_A8 = 10, FSEL_RP1_NONE = 11 };
 
 /// The pin's current function-select code; 0 for numbers outside 0 to 53.
 PINWORK_API uint8_t gpio_get_FSEL(int32_t gpio);
@@ -150,7 +157,9 @@ PINWORK_API void gpio_set_PULLUPORDOWN(int32_t gpio, bool enable, bool up);
 PINWORK_API void gpio_set_PULLUP(int32_t gpio, bool enable);
 /// Switches the pull-down on or the pull off.
 PINWORK_API void gpio_set_PULLDOWN(int32_t gpio, bool enable);
-/// Enables or disables rising-edge detection.
+/// Enables or disables rising-edge detection. RP1 (the Pi 5 family) has no edge detection
+/// the kernel would not fight over: there both calls only log at debug level, and edges
+/// come through gpio_set_int.
 PINWORK_API void gpio_set_edge_rising(int32_t gpio, bool enable);
 /// Enables or disables falling-edge detection.
 PINWORK_API void gpio_set_edge_falling(int32_t gpio, bool enable);

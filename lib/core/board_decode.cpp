@@ -35,8 +35,8 @@ constexpr BoardType kBoardTypes[] = {
     {0x14, "CM4", "raspberrypi,4-compute-module", Soc::bcm2711, 0, 42},
     {0x15, "CM4S", "", Soc::bcm2711, 0, -1},
     {0x17, "5", "raspberrypi,5-model-b", Soc::bcm2712, 40, -1},
-    {0x18, "CM5", "", Soc::bcm2712, 0, -1},
-    {0x19, "500", "", Soc::bcm2712, 40, -1},
+    {0x18, "CM5", "raspberrypi,5-compute-module", Soc::bcm2712, 0, -1},
+    {0x19, "500", "raspberrypi,500", Soc::bcm2712, 40, -1},
     {0x1A, "CM5 Lite", "", Soc::bcm2712, 0, -1},
 };
 

@@ -151,7 +151,7 @@ void check_ranges_base(BoardIdentity& board) {
 
 bool drivable_soc(core::Soc soc) {
   return soc == core::Soc::bcm2835 || soc == core::Soc::bcm2836 || soc == core::Soc::bcm2837 ||
-         soc == core::Soc::bcm2711;
+         soc == core::Soc::bcm2711 || soc == core::Soc::bcm2712;
 }
 
 void identify(BoardIdentity& board) {
@@ -249,9 +249,8 @@ int32_t board_query(int32_t selector) {
     case 8: return 1;
     case 5: return os::runs_on_arm() ? 1 : 0;
     case 7: {
-      // The Pi 5 family's GPIO sits in its I/O chip, whatever the Hardware line says.
       const core::Soc soc = identity().model.soc;
-      if (!os::runs_on_arm() || soc == core::Soc::bcm2712) return 0;
+      if (!os::runs_on_arm()) return 0;
       const std::string hardware = Upper(identity().hardware);
       return hardware == "BCM2708" || hardware == "BCM2709" || drivable_soc(soc) ? 1 : 0;
     }
@@ -309,10 +308,7 @@ Soc board_soc() { return identity().model.soc; }
 
 double pwm_oscillator_hz() { return board_soc() == Soc::bcm2711 ? 54000000.0 : 19200000.0; }
 
-std::string unsupported_board_line() {
-  return board_soc() == Soc::bcm2712 ? "pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"
-                                     : "pinwork: not running on supported rpi HW";
-}
+std::string unsupported_board_line() { return "pinwork: not running on supported rpi HW"; }
 
 }  // namespace core
 

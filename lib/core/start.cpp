@@ -19,6 +19,7 @@ void start_steps() {
   tz_init();
   reset_area_state();
   Get_CPU_INFO_Init();
+  choose_pin_chip();
   if (!board_supported()) {
     LOG_Line(Log_ERROR, unsupported_board_line());
     return;

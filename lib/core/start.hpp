@@ -14,6 +14,7 @@ void exit_steps(int status);
 // The steps that belong to other areas, in the order start and exit run them.
 void reset_area_state();        // every area's variables back to their zero values
 void compute_request_codes();   // the bus request codes, before anything maps or opens
+void choose_pin_chip();         // the BCM283x GPIO block or RP1, by the identified board
 int map_register_areas();       // the GPIO, PWM and clock pages: 0 on success
 void start_devices();           // encoder table, buses, transmitter pin, Morse speed
 void write_interrupt_script();  // the sysfs interrupt set-up script in /tmp

@@ -6,6 +6,7 @@
 #include "core/start.hpp"
 #include "devices/device_state.hpp"
 #include "gpio/areas.hpp"
+#include "gpio/pin_chip.hpp"
 
 namespace pinwork::core {
 
@@ -22,6 +23,8 @@ void reset_area_state() {
 }
 
 void compute_request_codes() { spi_ioc_codes_init(); }
+
+void choose_pin_chip() { gpio::select_pin_chip(); }
 
 int map_register_areas() { return rpi_mmap_init(); }
 

@@ -29,24 +29,27 @@ bool valid_handle(int32_t handle) { return handle >= 1 && handle <= ENC_Cnt; }
 
 bool has_switch(const ENC_struct_t& slot) { return slot.SW_Sig.gpio >= 0; }
 
-// Level words of the GPIO area, each loaded at most once per sample. The area is looked
-// up once per sample, so a sample never reaches a page that was closed meanwhile.
+// Level words of the GPIO area, each loaded at most once per sample (a sample reads at
+// most three pins). The area is looked up once per sample, so a sample never reaches a
+// page that was closed meanwhile.
 class LevelWords {
  public:
   explicit LevelWords(volatile uint32_t* area) : area_(area) {}
   uint8_t level(const GPIO_struct_t& pin) {
-    const uint32_t index = pin.regget;
-    if (!loaded_[index & 1]) {
-      words_[index & 1] = reg_load(area_ + index);
-      loaded_[index & 1] = true;
+    size_t slot = 0;
+    while (slot < count_ && indexes_[slot] != pin.regget) ++slot;
+    if (slot == count_) {
+      indexes_[count_] = pin.regget;
+      words_[count_++] = reg_load(area_ + pin.regget);
     }
-    return (words_[index & 1] & pin.mask_1Bit) != 0 ? 1 : 0;
+    return (words_[slot] & pin.mask_1Bit) != 0 ? 1 : 0;
   }
 
  private:
   volatile uint32_t* area_;
-  uint32_t words_[2] = {};
-  bool loaded_[2] = {};
+  uint32_t indexes_[3] = {};
+  uint32_t words_[3] = {};
+  size_t count_ = 0;
 };
 
 // Does nothing once the GPIO area is no longer mapped.

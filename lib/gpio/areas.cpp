@@ -7,8 +7,9 @@
 #include <mutex>
 #include <pinwork/pinwork.hpp>
 
-#include "core/board_soc.hpp"
+#include "gpio/pin_chip.hpp"
 #include "gpio/register_locks.hpp"
+#include "gpio/rp1_mapping.hpp"
 #include "platform/os.hpp"
 #include "platform/regs.hpp"
 
@@ -52,9 +53,9 @@ volatile uint32_t* accept(const std::atomic<volatile uint32_t*>& area, uint32_t 
 
 }  // namespace
 
-uint32_t gpio_last_index() {
-  return core::board_soc() == core::Soc::bcm2711 ? kGpioLastIndex2711 : kGpioLastIndex;
-}
+uint32_t gpio_last_index() { return pin_chip().last_index(); }
+
+uint32_t pwm_last_index() { return pin_chip().pwm().last_index(); }
 
 void gpio_reg_update(uint32_t idx, uint32_t clear, uint32_t bits) {
   volatile uint32_t* words = accept(g_gpio_map, idx, gpio_last_index(), "valid_gpio_regidx");
@@ -92,11 +93,6 @@ int32_t map_gpio_from_gpiomem() {
 }  // namespace
 
 int32_t rpi_mmap_init() {
-  // The Pi 5 family has its GPIO in the I/O chip: no page of the SoC is the GPIO block.
-  if (core::board_soc() == core::Soc::bcm2712) {
-    LOG_Line(Log_ERROR, core::unsupported_board_line());
-    return -1;
-  }
   std::lock_guard lock(mapping_lock());
   // Mapped once (by the start, or an earlier call), the areas stay in use as they are.
   if (gpio_area()) {
@@ -105,7 +101,11 @@ int32_t rpi_mmap_init() {
   }
   int32_t result = -1;
   int mapping_errno = 0;
-  if (target_is_arm()) {
+  if (target_is_arm() && pins_on_rp1()) {
+    int32_t fd = -1;
+    result = map_rp1_areas(fd, mapping_errno);
+    g_mem_fd = fd;
+  } else if (target_is_arm()) {
     const auto base = static_cast<uint32_t>(peripheral_base_page());
     g_mem_fd = os::open("/dev/mem", O_RDWR | O_SYNC | O_CLOEXEC, 0666);
     if (g_mem_fd >= 0) {
@@ -155,7 +155,7 @@ bool valid_gpio_regidx(uint32_t idx) {
 }
 
 bool valid_pwm_regidx(uint32_t idx) {
-  return accept(g_pwm_map, idx, kPwmLastIndex, "valid_pwm_regidx") != nullptr;
+  return accept(g_pwm_map, idx, pwm_last_index(), "valid_pwm_regidx") != nullptr;
 }
 
 bool valid_clk_regidx(uint32_t idx) {
@@ -180,12 +180,12 @@ void gpio_reg_write(uint32_t idx, uint32_t value, bool and_mask, bool modify) {
 }
 
 uint32_t pwm_reg_read(uint32_t idx) {
-  volatile uint32_t* words = accept(g_pwm_map, idx, kPwmLastIndex, "valid_pwm_regidx");
+  volatile uint32_t* words = accept(g_pwm_map, idx, pwm_last_index(), "valid_pwm_regidx");
   return words ? reg_load(words + idx) : 0;
 }
 
 uint32_t pwm_reg_write(uint32_t idx, uint32_t value) {
-  if (volatile uint32_t* words = accept(g_pwm_map, idx, kPwmLastIndex, "valid_pwm_regidx"))
+  if (volatile uint32_t* words = accept(g_pwm_map, idx, pwm_last_index(), "valid_pwm_regidx"))
     reg_store(words + idx, value);
   return 0;
 }

@@ -55,8 +55,9 @@ bool pwm_registers_refused(const char* op, int32_t gpio);
 // as gpio_reg_write refuses).
 void gpio_reg_update(uint32_t idx, uint32_t clear, uint32_t bits);
 
-// The last GPIO word index of the board's chip.
+// The last GPIO and PWM word indexes of the board's chip.
 uint32_t gpio_last_index();
+uint32_t pwm_last_index();
 
 // Puts /dev/mem and the area references back to their start values (closed, unmapped).
 void reset_area_state();

@@ -1,6 +1,7 @@
 #include <pinwork/pinwork.hpp>
 
 #include "gpio/areas.hpp"
+#include "gpio/pin_chip.hpp"
 #include "gpio/print.hpp"
 #include "gpio/pwm_threads.hpp"
 #include "platform/regs.hpp"
@@ -44,20 +45,21 @@ void GPIO_SetStruct(GPIO_struct_t& gpio_struct, t_port_dir mode, int32_t nr, int
   s.regget = s.regset = s.regclr = gpio::GPLEV0;
   s.State = false;
   s.rev_polarity = has(flags, ReversePOLARITY) ? 1 : 0;
-  s.Port_Dir = (mode == PWMHW && gpio != 18 && gpio != 19) ? PWMSW : mode;
+  s.Port_Dir =
+      (mode == PWMHW && !gpio::pin_chip().pwm().has_channel(gpio)) ? PWMSW : mode;
   // Only the SoC's own GPIO numbers: larger ones would wrap onto another pin's bits.
   s.initok = gpio >= 0 && gpio < gpio::kGpioCount;
   if (s.initok) {
-    uint32_t offset, mask;
-    gpio_reg_locate(gpio::GPFSEL0, gpio, offset, mask);
-    s.idxofs_3Bit = static_cast<int32_t>(offset);
-    s.mask_3Bit = mask;
-    gpio_reg_locate(gpio::GPSET0, gpio, offset, mask);
-    s.idxofs_1Bit = static_cast<int32_t>(offset);
-    s.mask_1Bit = mask;
-    s.regget = gpio::GPLEV0 + offset;
-    s.regset = (s.rev_polarity ? gpio::GPCLR0 : gpio::GPSET0) + offset;
-    s.regclr = (s.rev_polarity ? gpio::GPSET0 : gpio::GPCLR0) + offset;
+    // The first pin's words tell the pin's word offset within its register family.
+    const gpio::PinWords& words = gpio::pin_words(gpio);
+    const gpio::PinWords& first = gpio::pin_words(0);
+    s.idxofs_3Bit = static_cast<int32_t>(words.function_word - first.function_word);
+    s.mask_3Bit = words.function_mask;
+    s.idxofs_1Bit = static_cast<int32_t>(words.set - first.set);
+    s.mask_1Bit = words.mask;
+    s.regget = words.level;
+    s.regset = s.rev_polarity ? words.clear : words.set;
+    s.regclr = s.rev_polarity ? words.set : words.clear;
   }
   pwm_DefaultStruct(s);
 }

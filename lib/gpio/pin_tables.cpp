@@ -1,6 +1,9 @@
 #include <cstdlib>
 #include <pinwork/pinwork.hpp>
 
+#include "gpio/areas.hpp"
+#include "gpio/pin_chip.hpp"
+
 namespace pinwork {
 
 namespace {
@@ -67,13 +70,17 @@ constexpr const char* kAltNames[46][6] = {
     {"PWM1", "SCL0", "SCL1", "", "SPI2 CE2/", ""},
 };
 
-const char* alt_name(int32_t gpio, uint8_t alt) {
+}  // namespace
+
+namespace gpio {
+
+const char* bcm_alt_name(int32_t gpio, uint8_t alt) {
   if (alt > 5 || gpio < 0 || gpio > 53) return "";
   if (gpio >= 46) return alt == 0 ? "<intrnl>" : "";
   return kAltNames[gpio][alt];
 }
 
-}  // namespace
+}  // namespace gpio
 
 int32_t hdrpin_to_gpio_rev(int32_t hdrpin, uint8_t revision) {
   if (hdrpin < 1 || hdrpin > 40 || revision < 1 || revision > 2) return kOutOfRange;
@@ -94,11 +101,23 @@ int32_t gpio_to_hdrpin_rev(int32_t gpio, uint8_t revision) {
 int32_t gpio_to_hdrpin(int32_t gpio) { return gpio_to_hdrpin_rev(gpio, rpi_hdrrev()); }
 
 std::string gpio_alt_name(int32_t gpio, uint8_t alt, const std::string& default_text) {
-  const char* name = alt_name(gpio, alt);
+  if (gpio < 0 || gpio >= gpio::kGpioCount) return default_text;
+  const char* name = gpio::pin_chip().alt_name(gpio, alt);
   return *name ? std::string(name) : default_text;
 }
 
+namespace {
+
+// Codes 8 and up name RP1's own functions only where RP1 drives the pins; elsewhere the
+// low three bits count, as GPFSEL holds them.
+bool rp1_only_code(uint8_t code) {
+  return code >= FSEL_RP1_A6 && code <= FSEL_RP1_NONE && gpio::pins_on_rp1();
+}
+
+}  // namespace
+
 uint8_t gpio_fsel_to_alt(uint8_t code) {
+  if (rp1_only_code(code)) return static_cast<uint8_t>(code - 2);
   const uint8_t c = code & 7;
   if (c <= 1) return c;
   if (c <= 3) return static_cast<uint8_t>(7 - c);
@@ -106,10 +125,11 @@ uint8_t gpio_fsel_to_alt(uint8_t code) {
 }
 
 std::string gpio_mode_text(int32_t gpio, uint8_t code, bool with_name) {
-  const uint8_t c = code & 7;
-  if (c == 0) return "IN ";
-  if (c == 1) return "OUT";
-  const uint8_t alt = gpio_fsel_to_alt(c);
+  const bool rp1_only = rp1_only_code(code);
+  if (rp1_only && code == FSEL_RP1_NONE) return "-- ";
+  if (!rp1_only && (code & 7) == 0) return "IN ";
+  if (!rp1_only && (code & 7) == 1) return "OUT";
+  const uint8_t alt = gpio_fsel_to_alt(code);
   const std::string text = "A" + UNum2Str(alt) + " ";
   return with_name ? gpio_alt_name(gpio, alt, text) : text;
 }

@@ -5,6 +5,7 @@
 
 #include "core/board_soc.hpp"
 #include "gpio/areas.hpp"
+#include "gpio/pin_chip.hpp"
 #include "gpio/print.hpp"
 
 namespace pinwork {
@@ -43,13 +44,6 @@ ClockChoice choose_clock(double oscillator, double hz, uint32_t first, uint32_t 
   return nearest;
 }
 
-// The clock feeds both channels: while the other one runs, its divisor stays.
-bool other_channel_running(int32_t gpio) {
-  const uint32_t other_enable = gpio == 18 ? gpio::PWEN2 : gpio::PWEN1;
-  return (pwm_reg_read(gpio::PWMCTL) & other_enable) &&
-         (clk_reg_read(gpio::CM_PWMCTL) & gpio::kClockEnable);
-}
-
 }  // namespace
 
 bool pwm_SetFrequency(GPIO_struct_t& gpio_struct, double hz, double& output_hz) {
@@ -65,18 +59,16 @@ bool pwm_SetFrequency(GPIO_struct_t& gpio_struct, double hz, double& output_hz) 
     LOG_Line(Log_ERROR, op + " cannot run at " + gpio::significant_digits(hz) + " Hz");
     return false;
   }
-  uint32_t first = gpio::kMinDivisor, last = gpio::kMaxDivisor;
-  if (other_channel_running(s.gpio)) {
-    const uint32_t shared = clk_reg_read(gpio::CM_PWMDIV) >> 12 & 0xFFF;
-    first = last = std::clamp(shared, gpio::kMinDivisor, gpio::kMaxDivisor);
-  }
-  const double oscillator = core::pwm_oscillator_hz();
+  const gpio::PwmChip& chip = gpio::pin_chip().pwm();
+  uint32_t first = 0, last = 0;
+  const bool shared_clock = chip.divisors(s.gpio, first, last);
+  const double oscillator = chip.oscillator_hz();
   const ClockChoice choice = choose_clock(oscillator, hz, first, last);
   output_hz = choice.output_hz;
   if (std::abs(choice.output_hz - hz) > kTolerance * hz) {
     LOG_Line(Log_ERROR, op + " cannot run at " + gpio::significant_digits(hz) + " Hz, nearest " +
                             gpio::significant_digits(choice.output_hz) + " Hz" +
-                            (first == last ? " on the clock the other channel runs on" : ""));
+                            (shared_clock ? " on the clock the other channel runs on" : ""));
     return false;
   }
   const PWM_struct_t& pwm = s.PWM;

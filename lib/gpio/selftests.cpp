@@ -7,6 +7,7 @@
 
 #include "core/selftest_stop.hpp"
 #include "gpio/areas.hpp"
+#include "gpio/pin_chip.hpp"
 #include "gpio/print.hpp"
 #include "platform/regs.hpp"
 
@@ -85,7 +86,8 @@ void mmap_speed_test() {
   const int64_t start = monotonic_us();
   for (int i = 0; i < kLoops; ++i) target = constant;
   const int64_t middle = monotonic_us();
-  for (int i = 0; i < kLoops; ++i) target = reg_load(map + gpio::kGpioLastIndex);
+  volatile uint32_t* level_word = map + gpio::pin_words(0).level;
+  for (int i = 0; i < kLoops; ++i) target = reg_load(level_word);
   const int64_t end = monotonic_us();
   print_line("mem:  " + std::to_string((middle - start) / 1000) + "ms");
   print_line("mmap: " + std::to_string((end - middle) / 1000) + "ms");

@@ -5,34 +5,22 @@
 #include "core/board_soc.hpp"
 #include "core/shared_field.hpp"
 #include "gpio/areas.hpp"
+#include "gpio/pin_chip.hpp"
 #include "gpio/print.hpp"
+#include "gpio/show_registers.hpp"
 
 namespace pinwork {
 
 namespace {
 
+using gpio::bit_string;
 using gpio::fixed_decimals;
 using gpio::print_line;
 
-// 32 binary digits, a blank after every fourth except the last.
-std::string bit_string(uint32_t value) {
-  std::string text;
-  for (int bit = 31; bit >= 0; --bit) {
-    text += (value >> bit & 1) ? '1' : '0';
-    if (bit % 4 == 0 && bit != 0) text += ' ';
-  }
-  return text;
-}
-
-std::string address_hex(const volatile uint32_t* area) {
-  return Num2Hex(reinterpret_cast<uintptr_t>(area), 8);
-}
-
 void show_area(const std::string& title, uint32_t page_offset, const std::string& pointer_label,
                const volatile uint32_t* area) {
-  print_line(title + Num2Hex(static_cast<uint32_t>(peripheral_base_page()) + page_offset, 8) +
-             "  PageSize: " + UNum2Str(4096) + pointer_label + address_hex(area));
-  show_reg_ruler();
+  gpio::show_area_at(title, static_cast<uint32_t>(peripheral_base_page()) + page_offset,
+                     pointer_label, area);
 }
 
 struct PinCode {
@@ -51,7 +39,25 @@ std::string port_dir_name(t_port_dir dir) {
 
 }  // namespace
 
-std::string gpio_reg_name(uint32_t idx) {
+namespace gpio {
+
+std::string bit_string(uint32_t value) {
+  std::string text;
+  for (int bit = 31; bit >= 0; --bit) {
+    text += (value >> bit & 1) ? '1' : '0';
+    if (bit % 4 == 0 && bit != 0) text += ' ';
+  }
+  return text;
+}
+
+void show_area_at(const std::string& title, uint32_t physical_page, const std::string& pointer_label,
+                  const volatile uint32_t* area) {
+  print_line(title + Num2Hex(physical_page, 8) + "  PageSize: " + UNum2Str(4096) + pointer_label +
+             Num2Hex(reinterpret_cast<uintptr_t>(area), 8));
+  show_reg_ruler();
+}
+
+std::string bcm_reg_name(uint32_t idx) {
   struct Group {
     uint32_t first, count;
     const char* name;
@@ -73,29 +79,38 @@ std::string gpio_reg_name(uint32_t idx) {
   return "Reg[" + UNum2Str(idx) + "]";
 }
 
+void show_bcm_gpio_registers() {
+  show_area("GPIOBase : ", kGpioPageOffset, " GPIO-Map-ptr:  0x", gpio_area());
+  for (uint32_t idx = 0; idx <= kGpioLastIndex; ++idx)
+    print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
+  if (gpio_last_index() > kGpioLastIndex)
+    for (uint32_t idx = GPIO_PUP_PDN_CNTRL_REG0; idx <= gpio_last_index(); ++idx)
+      print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
+}
+
+}  // namespace gpio
+
+std::string gpio_reg_name(uint32_t idx) { return gpio::pin_chip().register_name(idx); }
+
 std::string gpio_reg_line(uint32_t idx, uint32_t value) {
   const std::string name = gpio_reg_name(idx);
   // The long BCM2711 names stay whole rather than cut to the column.
   std::string line =
       FixWidth(name, static_cast<uint16_t>(std::max<size_t>(9, name.size())), false) + ": " +
       bit_string(value) + " ";
-  if (idx > 5) return line + "0x" + Num2Hex(value, 8);
+  if (!gpio::pin_chip().is_function_select_word(idx)) return line + "0x" + Num2Hex(value, 8);
   for (int32_t n = static_cast<int32_t>(idx) * 10 + 9; n >= static_cast<int32_t>(idx) * 10; --n)
     line += "P" + Num2Dec2(static_cast<uint16_t>(n)) + ":" +
             gpio_mode_text(n, gpio_get_FSEL(n), false) + " ";
   return line;
 }
 
-std::string pwm_reg_name(uint32_t idx) {
-  constexpr const char* kNames[] = {"PWMCTL",  "PWMSTA",  "PWMDMAC", nullptr,   "PWM0RNG",
-                                    "PWM0DAT", "PWM0FIF", nullptr,   "PWM1RNG", "PWM1DAT"};
-  if (idx < 10 && kNames[idx]) return kNames[idx];
-  return "Reg[" + UNum2Str(idx) + "]";
-}
+std::string pwm_reg_name(uint32_t idx) { return gpio::pin_chip().pwm().register_name(idx); }
 
 std::string pwm_reg_line(uint32_t idx, uint32_t value) {
-  return FixWidth(pwm_reg_name(idx), 9, false) + ": " + bit_string(value) + " 0x" +
-         Num2Hex(value, 8);
+  const std::string name = pwm_reg_name(idx);
+  return FixWidth(name, static_cast<uint16_t>(std::max<size_t>(9, name.size())), false) + ": " +
+         bit_string(value) + " 0x" + Num2Hex(value, 8);
 }
 
 void show_reg_ruler() {
@@ -107,26 +122,16 @@ void show_reg_ruler() {
   print_line(line);
 }
 
-void GPIO_show_regs() {
-  show_area("GPIOBase : ", gpio::kGpioPageOffset, " GPIO-Map-ptr:  0x", gpio::gpio_area());
-  for (uint32_t idx = 0; idx <= gpio::kGpioLastIndex; ++idx)
-    print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
-  if (gpio::gpio_last_index() > gpio::kGpioLastIndex)
-    for (uint32_t idx = gpio::GPIO_PUP_PDN_CNTRL_REG0; idx <= gpio::gpio_last_index(); ++idx)
-      print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
-}
+void GPIO_show_regs() { gpio::pin_chip().show_registers(); }
 
 void pwm_show_regs() {
-  show_area("PWMBase  : ", gpio::kPwmPageOffset, " PWM-Map-ptr:   0x", gpio::pwm_area());
-  for (uint32_t idx = 0; idx <= gpio::kPwmLastIndex; ++idx)
+  const gpio::PwmChip& chip = gpio::pin_chip().pwm();
+  gpio::show_area_at("PWMBase  : ", chip.physical_page(), " PWM-Map-ptr:   0x", gpio::pwm_area());
+  for (uint32_t idx = 0; idx <= chip.last_index(); ++idx)
     print_line(pwm_reg_line(idx, pwm_reg_read(idx)));
 }
 
-void clk_show_regs() {
-  show_area("CLKBase  : ", gpio::kClkPageOffset, " CLK-Map-ptr:   0x", gpio::clk_area());
-  for (uint32_t idx : {gpio::CM_PWMCTL, gpio::CM_PWMDIV})
-    print_line(pwm_reg_line(idx, clk_reg_read(idx)));
-}
+void clk_show_regs() { gpio::pin_chip().pwm().show_clock_registers(); }
 
 void hdrpin_info(int32_t hdrpin, std::string& signal, std::string& direction, std::string& level) {
   const int32_t code = hdrpin_to_gpio(hdrpin);

@@ -145,6 +145,13 @@ int poll(struct pollfd* fds, nfds_t nfds, int timeout_ms) {
   }
 }
 
+// Stand-in until the simulated board maps windows of several pages.
+void* map_pages(int fd, uint32_t first_page, uint32_t page_count) {
+  if (board_file(fd) || page_count == 1) return map_page(fd, first_page);
+  return ::mmap64(nullptr, size_t{page_count} * 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
+                  static_cast<off64_t>(first_page) * 4096);
+}
+
 void* map_page(int fd, uint32_t page) {
   if (auto file = board_file(fd)) {
     sim::Board* board = sim::current();

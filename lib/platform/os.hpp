@@ -33,6 +33,8 @@ int poll(struct pollfd* fds, nfds_t nfds, int timeout_ms);
 // Maps one 4096-byte page of fd at a page-numbered offset; MAP_FAILED with errno on
 // failure. Nothing unmaps it: it stays until the process ends.
 void* map_page(int fd, uint32_t page);
+// The same for page_count pages from first_page on.
+void* map_pages(int fd, uint32_t first_page, uint32_t page_count);
 
 // True when fd is open on a character device (fstat's S_ISCHR).
 bool is_character_device(int fd);

@@ -1,0 +1,99 @@
+#include <pinwork/pinwork.hpp>
+
+#include "core/board_soc.hpp"
+#include "gpio/areas.hpp"
+#include "gpio/pin_chip.hpp"
+#include "gpio/register_locks.hpp"
+#include "gpio/show_registers.hpp"
+
+namespace pinwork::gpio {
+
+const char* bcm_alt_name(int32_t gpio, uint8_t alt);
+
+namespace {
+
+class BcmPinChip final : public PinChip {
+ public:
+  uint8_t function(int32_t gpio) const override {
+    const PinWords& words = pin_words(gpio);
+    return static_cast<uint8_t>(
+        ((gpio_reg_read(words.function_word) & words.function_mask) >> (3 * (gpio % 10))) & 7);
+  }
+
+  // Clears the pin's field, then ORs in the code: the pin passes through input for a moment,
+  // as a read-modify-write of GPFSEL one step at a time does.
+  bool set_function(int32_t gpio, uint32_t code) const override {
+    const PinWords& words = pin_words(gpio);
+    gpio_reg_write(words.function_word, ~words.function_mask, true, true);
+    const uint32_t field = (code & 7) << (3 * (gpio % 10));
+    if (field != 0) gpio_reg_write(words.function_word, field, false, true);
+    return true;
+  }
+
+  void set_pull(int32_t gpio, bool enable, bool up) const override {
+    if (core::board_soc() == core::Soc::bcm2711) {
+      // BCM2711 has no GPPUD sequence: two bits per pin, 01 up, 10 down, take at once.
+      const uint32_t index = GPIO_PUP_PDN_CNTRL_REG0 + static_cast<uint32_t>(gpio) / 16;
+      const uint32_t shift = 2 * (static_cast<uint32_t>(gpio) % 16);
+      const uint32_t field = enable ? (up ? 1u : 2u) : 0u;
+      gpio_reg_update(index, 3u << shift, field << shift);
+      return;
+    }
+    uint32_t index, mask;
+    gpio_reg_index(GPPUDCLK0, gpio, index, mask);
+    // The pad latches the control value while its clock line is asserted; each step
+    // needs its settling time before the next. GPPUD serves every pin, so another
+    // thread's sequence must not run in between.
+    std::lock_guard lock(pull_sequence_lock());
+    gpio_reg_write(GPPUD, enable ? (up ? 2 : 1) : 0, false, false);
+    wait_milliseconds(1);
+    gpio_reg_write(index, mask, false, false);
+    wait_milliseconds(1);
+    gpio_reg_write(GPPUD, 0, false, false);
+    wait_milliseconds(1);
+    gpio_reg_write(index, 0, false, false);
+    wait_milliseconds(1);
+  }
+
+  bool has_edge_detect() const override { return true; }
+
+  int32_t pwm_function(int32_t gpio) const override {
+    switch (gpio) {
+      case 12:
+      case 13:
+      case 40:
+      case 41:
+      case 45: return 4;  // ALT0
+      case 18:
+      case 19: return 2;  // ALT5
+      case 52:
+      case 53: return 5;  // ALT1
+      default: return -1;
+    }
+  }
+
+  const char* alt_name(int32_t gpio, uint8_t alt) const override {
+    return bcm_alt_name(gpio, alt);
+  }
+
+  uint32_t last_index() const override {
+    return core::board_soc() == core::Soc::bcm2711 ? kGpioLastIndex2711 : kGpioLastIndex;
+  }
+
+  std::string register_name(uint32_t idx) const override { return bcm_reg_name(idx); }
+
+  bool is_function_select_word(uint32_t idx) const override { return idx <= GPFSEL0 + 5; }
+
+  void show_registers() const override { show_bcm_gpio_registers(); }
+
+  const PwmChip& pwm() const override { return bcm_pwm_chip(); }
+};
+
+}  // namespace
+
+const PinChip& bcm_pin_chip() {
+  static const BcmPinChip chip;
+  return chip;
+}
+
+}  // namespace pinwork::gpio
