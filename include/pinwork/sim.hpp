@@ -11,6 +11,12 @@
 
 namespace pinwork::sim {
 
+/// A GPIO chip the kernel registers besides the header's, with its label and line count.
+struct GpioChipFiles {
+  std::string label;
+  uint32_t lines = 0;
+};
+
 /// What a simulated board's kernel files say. An empty cpufreq value means the file is missing.
 struct BoardFiles {
   std::string cpuinfo;
@@ -25,18 +31,29 @@ struct BoardFiles {
   uint32_t peripheral_page = 0;
   /// A BCM2711: pulls through GPIO_PUP_PDN_CNTRL_REG0..3 instead of the GPPUD sequence.
   bool bcm2711 = false;
-  /// The SoC's gpiochip in the sysfs GPIO tree: its first number and its label.
+  /// The gpiochip of the header's pins in the sysfs GPIO tree: its first number and its label.
   int32_t gpiochip_base = 0;
   std::string gpiochip_label = "pinctrl-bcm2835";
   /// The firmware's 8-line GPIO expander chip at this first number (negative: none).
   int32_t expander_base = -1;
+  /// The header's GPIOs are in an RP1 I/O chip (the Pi 5 family): /dev/gpiomem0 maps its
+  /// IO_BANK0, SYS_RIO0 and PADS_BANK0 (0x30000 bytes), /dev/mem those at physical page
+  /// 0x1f000d0 and PWM0 at 0x1f00098; no BCM283x GPIO, PWM or clock pages, no /dev/gpiomem.
+  bool rp1 = false;
+  /// The device tree enables the RP1's PWM0 and its kernel driver is bound (which starts its
+  /// clock): /sys/bus/platform/drivers/pwm-rp1/1f00098000.pwm exists.
+  bool rp1_pwm0_enabled = false;
+  /// Chips the kernel registers before the header's (the character devices' numbers).
+  std::vector<GpioChipFiles> earlier_gpiochips;
 };
 
 /// True while a simulated board stands in for the hardware.
 PINWORK_API bool active();
 /// Names accepted by PINWORK_SIM and restart(): pi2b, pi1b, pi1b-rev1, pi1bplus, cm1, pizero,
 /// bcm2835 (no Raspberry Pi revision or model), and today's pi3b, pi3bplus, pi4b, zero2w,
-/// pi2b-current and pi5.
+/// pi2b-current, and the RP1 boards pi5 (current kernel: gpiochip0 is pinctrl-rp1, sysfs
+/// base 571), pi5-early (a 6.1 kernel: the SoC's four chips come first, pinctrl-rp1 is
+/// gpiochip4, sysfs base 399), cm5 and pi500.
 PINWORK_API std::vector<std::string> board_names();
 /// The files of a named board, or of "custom:HARDWARE:REVISION"; false for an unknown name.
 PINWORK_API bool board_files(const std::string& name, BoardFiles& files);
@@ -53,8 +70,9 @@ PINWORK_API void set_missing(const std::string& path, bool missing);
 /// driver refuses the opener (EACCES, EBUSY, ENXIO...); 0 lets it open again.
 PINWORK_API void set_open_error(const std::string& path, int error);
 
-/// The three register pages behind /dev/mem.
-enum class Area { gpio, pwm, clock };
+/// The register areas behind /dev/mem: the BCM283x GPIO, PWM and clock pages, and on RP1
+/// boards the 0x30000 bytes from IO_BANK0 on (word index from IO_BANK0) and PWM0's page.
+enum class Area { gpio, pwm, clock, rp1, rp1_pwm };
 
 /// One level change of a pin, as the GPIO block's edge recorder keeps it.
 struct Edge {
@@ -83,16 +101,29 @@ PINWORK_API void disconnect(unsigned gpio_a, unsigned gpio_b);
 /// The GPIOs that drive a net at different levels now, ascending (outputs, or on a net
 /// without outputs the pins driven with set_input); empty without a fight.
 PINWORK_API std::vector<unsigned> wire_conflicts();
-/// The level of a GPIO (false without a board).
+/// The level at a GPIO's pin (false without a board).
 PINWORK_API bool pin_level(unsigned gpio);
-/// The function-select code of a GPIO: 0 input, 1 output, 4 ALT0 ... 2 ALT5.
+/// The function-select code of a GPIO: 0 input, 1 output, 4 ALT0 ... 2 ALT5. On RP1:
+/// FUNCSEL 5 (SYS_RIO) reads 0 or 1 by the RIO output enable; a0 ... a4 read 4, 5, 6, 7,
+/// 3 (as ALT0 ... ALT4); a6, a7, a8 read 8, 9, 10; 0x1f (no function) and other values 11.
 PINWORK_API uint32_t pin_function(unsigned gpio);
-/// The pull resistor the GPPUD/GPPUDCLK sequence (on BCM2711 the pull registers) set:
-/// 0 none, 1 down, 2 up.
+/// The pull resistor the GPPUD/GPPUDCLK sequence (on BCM2711 the pull registers, on RP1
+/// the pad's PDE and PUE, PDE first) set: 0 none, 1 down, 2 up.
 PINWORK_API uint32_t pin_pull(unsigned gpio);
-/// How often the library has read the level word (GPLEV0 or GPLEV1) holding a GPIO, as
-/// a device sampling the pin does; 0 without a board, and again after a restart.
+/// How often the library has read the level word (GPLEV0 or GPLEV1, on RP1 the bank's
+/// SYNC_IN) holding a GPIO, as a device sampling the pin does; 0 without a board, and
+/// again after a restart.
 PINWORK_API uint64_t level_reads(unsigned gpio);
+/// An RP1 GPIO's registers as the library would read them (all 0 without an RP1 board).
+struct Rp1Words {
+  uint32_t ctrl = 0;
+  uint32_t status = 0;
+  uint32_t pad = 0;
+  bool out = false;      // its bit of the bank's RIO OUT
+  bool oe = false;       // of RIO OE
+  bool sync_in = false;  // of RIO SYNC_IN
+};
+PINWORK_API Rp1Words rp1_words(unsigned gpio);
 /// A word of a register page as the library would read it (0 without a board).
 PINWORK_API uint32_t register_word(Area area, uint32_t index);
 /// Address of a word of a register page (nullptr without a board), for benchmarks that

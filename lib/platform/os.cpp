@@ -145,18 +145,12 @@ int poll(struct pollfd* fds, nfds_t nfds, int timeout_ms) {
   }
 }
 
-// Stand-in until the simulated board maps windows of several pages.
 void* map_pages(int fd, uint32_t first_page, uint32_t page_count) {
-  if (board_file(fd) || page_count == 1) return map_page(fd, first_page);
-  return ::mmap64(nullptr, size_t{page_count} * 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
-                  static_cast<off64_t>(first_page) * 4096);
-}
-
-void* map_page(int fd, uint32_t page) {
   if (auto file = board_file(fd)) {
     sim::Board* board = sim::current();
-    sim::RegisterBlock* block = board ? board->block_for_mapping(file->path, page) : nullptr;
-    if (!file->node || !block || !block->mappable()) {
+    const sim::Mapping mapping =
+        board ? board->block_for_mapping(file->path, first_page, page_count) : sim::Mapping{};
+    if (!file->node || !mapping.block || !mapping.block->mappable()) {
       errno = EINVAL;
       return MAP_FAILED;
     }
@@ -165,13 +159,15 @@ void* map_page(int fd, uint32_t page) {
       errno = EACCES;
       return MAP_FAILED;
     }
-    return const_cast<uint32_t*>(block->words());
+    return const_cast<uint32_t*>(mapping.block->words() + mapping.first_word);
   }
   // A 64-bit offset also on 32-bit kernels: the BCM2711's bases lie at 0xFE000000 and
-  // above 4 GB, past a signed 32-bit off_t.
-  return ::mmap64(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
-                  static_cast<off64_t>(page) * 4096);
+  // the Pi 5's I/O chip above 4 GB, past a signed 32-bit off_t.
+  return ::mmap64(nullptr, size_t{page_count} * 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
+                  static_cast<off64_t>(first_page) * 4096);
 }
+
+void* map_page(int fd, uint32_t page) { return map_pages(fd, page, 1); }
 
 bool is_character_device(int fd) {
   // The board's nodes under /dev are all character devices; its sysfs files are not.

@@ -30,11 +30,11 @@ off_t lseek(int fd, off_t offset, int whence);
 int ioctl(int fd, unsigned long request, void* arg);
 int poll(struct pollfd* fds, nfds_t nfds, int timeout_ms);
 
-// Maps one 4096-byte page of fd at a page-numbered offset; MAP_FAILED with errno on
-// failure. Nothing unmaps it: it stays until the process ends.
-void* map_page(int fd, uint32_t page);
-// The same for page_count pages from first_page on.
+// Maps page_count 4096-byte pages of fd from a page-numbered offset on; MAP_FAILED with
+// errno on failure. Nothing unmaps them: they stay until the process ends.
 void* map_pages(int fd, uint32_t first_page, uint32_t page_count);
+// The same for one page.
+void* map_page(int fd, uint32_t page);
 
 // True when fd is open on a character device (fstat's S_ISCHR).
 bool is_character_device(int fd);

@@ -36,7 +36,7 @@ constexpr const char* kBoardPrefixes[] = {
     "/dev/i2c-",         "/dev/spidev",
     "/dev/rtc",          "/dev/bus/usb/",
     "/proc/device-tree", "/dev/gpiomem",
-    "/dev/gpiochip",
+    "/dev/gpiochip",     "/sys/bus/platform/drivers/pwm-rp1",
 };
 
 }  // namespace
@@ -57,6 +57,13 @@ ssize_t TextNode::read(OpenFile& file, void* buf, size_t count) {
   std::memcpy(buf, content_.data() + file.position, n);
   file.position += static_cast<off_t>(n);
   return static_cast<ssize_t>(n);
+}
+
+RegisterBlock::RegisterBlock(uint32_t pages)
+    : pages_(pages), words_(new (std::align_val_t{4096}) uint32_t[size_t{pages} * 1024]()) {}
+
+RegisterBlock::~RegisterBlock() {
+  ::operator delete[](const_cast<uint32_t*>(words_), std::align_val_t{4096});
 }
 
 Board::Board(const BoardFiles& files) : files_(files) {
@@ -179,22 +186,38 @@ std::vector<std::string> Board::list(const std::string& dir) {
   return {names.begin(), names.end()};
 }
 
-RegisterBlock* Board::block_at_page(uint32_t physical_page) {
+Mapping Board::block_at_pages(uint32_t physical_page, uint32_t page_count) {
   std::lock_guard lock(mutex_);
-  auto it = blocks_.find(physical_page);
-  return it == blocks_.end() ? nullptr : it->second;
+  auto it = blocks_.upper_bound(physical_page);
+  if (it == blocks_.begin() || page_count == 0) return {};
+  --it;
+  const uint64_t offset = physical_page - it->first;
+  if (offset + page_count > it->second->pages()) return {};
+  return {it->second, static_cast<uint32_t>(offset * 1024)};
 }
 
-RegisterBlock* Board::block_for_mapping(const std::string& device, uint32_t page) {
-  if (device != "/dev/gpiomem") return block_at_page(page);
-  return page == 0 ? block_at_page(gpiomem_page_) : nullptr;
+Mapping Board::block_for_mapping(const std::string& device, uint32_t page, uint32_t page_count) {
+  Window window;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(device);
+    if (it == windows_.end()) return block_at_pages(page, page_count);
+    window = it->second;
+  }
+  if (uint64_t{page} + page_count > window.page_count) return {};
+  return block_at_pages(window.physical_page + page, page_count);
+}
+
+void Board::set_window(const std::string& device, uint32_t physical_page, uint32_t page_count) {
+  std::lock_guard lock(mutex_);
+  windows_[device] = {physical_page, page_count};
 }
 
 RegisterBlock* Board::block_containing(const volatile void* address) {
   auto* byte = static_cast<const volatile char*>(address);
   for (const auto& [page, block] : blocks_) {
     auto* start = reinterpret_cast<const volatile char*>(block->words());
-    if (byte >= start && byte < start + 4096) return block;
+    if (byte >= start && byte < start + size_t{block->pages()} * 4096) return block;
   }
   return nullptr;
 }

@@ -70,20 +70,33 @@ class TextNode : public Node {
   std::string content_;
 };
 
-// A mapped register page. Stores arrive through on_store after the word was written;
-// the block keeps the read-side words of the page current.
+// Mapped register pages (one or more in a row, all zero at first). Stores arrive through
+// on_store after the word was written, with the word's index from the first page; the
+// block keeps the read-side words of its pages current.
 class RegisterBlock {
  public:
-  virtual ~RegisterBlock() = default;
+  explicit RegisterBlock(uint32_t pages = 1);
+  virtual ~RegisterBlock();
+  RegisterBlock(const RegisterBlock&) = delete;
+  RegisterBlock& operator=(const RegisterBlock&) = delete;
+
   virtual void on_store(uint32_t index, uint32_t value) = 0;
-  // Called before the library loads a word of the page.
+  // Called before the library loads a word of the pages.
   virtual void on_load(uint32_t) {}
-  // False makes mapping the page fail (a fault a test switched on).
+  // False makes mapping the pages fail (a fault a test switched on).
   virtual bool mappable() const { return true; }
-  volatile uint32_t* words() { return page_; }
+  volatile uint32_t* words() { return words_; }
+  uint32_t pages() const { return pages_; }
 
  private:
-  alignas(4096) volatile uint32_t page_[1024] = {};
+  const uint32_t pages_;
+  volatile uint32_t* const words_;
+};
+
+// What a mapping reaches: the block and the first of its words the mapping starts at.
+struct Mapping {
+  RegisterBlock* block = nullptr;
+  uint32_t first_word = 0;
 };
 
 class Board {
@@ -102,6 +115,7 @@ class Board {
   // Resolves paths below prefix that have no node of their own (for generated trees).
   void add_resolver(const std::string& prefix,
                     std::function<std::shared_ptr<Node>(const std::string&)> resolve);
+  // The block's pages start at physical_page.
   void add_block(uint32_t physical_page, RegisterBlock* block);
   void set_missing(const std::string& path, bool missing);
   void set_open_error(const std::string& path, int error);
@@ -111,11 +125,13 @@ class Board {
   std::shared_ptr<Node> find(const std::string& path);
   // Names directly below dir among the added nodes (resolved paths are not listed).
   std::vector<std::string> list(const std::string& dir);
-  RegisterBlock* block_at_page(uint32_t physical_page);
-  // The block a mapping of page through device reaches: /dev/mem maps physical pages,
-  // /dev/gpiomem only the GPIO page, at offset 0.
-  RegisterBlock* block_for_mapping(const std::string& device, uint32_t page);
-  void set_gpiomem_page(uint32_t physical_page) { gpiomem_page_ = physical_page; }
+  // The block whose pages cover page_count pages from physical_page on (nullptr for none).
+  Mapping block_at_pages(uint32_t physical_page, uint32_t page_count);
+  // What a mapping of page_count pages from page on through device reaches: /dev/mem maps
+  // physical pages, a device with a window (/dev/gpiomem, /dev/gpiomem0) only its window's
+  // pages, numbered from 0.
+  Mapping block_for_mapping(const std::string& device, uint32_t page, uint32_t page_count);
+  void set_window(const std::string& device, uint32_t physical_page, uint32_t page_count);
   const BoardFiles& files() const { return files_; }
   RegisterBlock* block_containing(const volatile void* address);
 
@@ -143,7 +159,11 @@ class Board {
   void add_expander_chip();
 
   const BoardFiles files_;
-  uint32_t gpiomem_page_ = 0;
+  struct Window {
+    uint32_t physical_page;
+    uint32_t page_count;
+  };
+  std::map<std::string, Window> windows_;
   std::recursive_mutex mutex_;
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::map<std::string, std::function<std::shared_ptr<Node>(const std::string&)>> resolvers_;

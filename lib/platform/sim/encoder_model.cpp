@@ -5,7 +5,8 @@
 #include <pinwork/sim.hpp>
 #include <thread>
 
-#include "platform/sim/gpio_block.hpp"
+#include "platform/sim/board.hpp"
+#include "platform/sim/gpio_pins.hpp"
 
 namespace pinwork::sim {
 
@@ -16,27 +17,27 @@ using Clock = std::chrono::steady_clock;
 // A sampling thread that stopped must not hang a test forever.
 constexpr auto kReadTimeout = std::chrono::seconds(5);
 
-GpioBlock* gpio_block() {
+GpioPins* gpio_pins() {
   Board* board = current();
-  return board ? board->model<GpioBlock>("gpio") : nullptr;
+  return board ? board->model<GpioPins>("gpio_pins") : nullptr;
 }
 
 // Returns once the library has read the pin's level word twice since this call: the
 // second read began after the call, so the sample it belongs to saw the new levels.
-void wait_until_read(GpioBlock& gpio, unsigned pin) {
+void wait_until_read(GpioPins& gpio, unsigned pin) {
   const uint64_t target = gpio.level_reads(pin) + 2;
   const auto give_up = Clock::now() + kReadTimeout;
   while (gpio.level_reads(pin) < target && Clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
-int current_state(GpioBlock& gpio, const EncoderPins& pins) {
+int current_state(GpioPins& gpio, const EncoderPins& pins) {
   const int a = gpio.level(pins.a) ? 1 : 0;
   const int b = gpio.level(pins.b) ? 1 : 0;
   return 2 * b + (a ^ b);
 }
 
-void drive_state(GpioBlock& gpio, const EncoderPins& pins, int state) {
+void drive_state(GpioPins& gpio, const EncoderPins& pins, int state) {
   static constexpr bool kA[] = {false, true, true, false};
   static constexpr bool kB[] = {false, false, true, true};
   state &= 3;
@@ -47,11 +48,11 @@ void drive_state(GpioBlock& gpio, const EncoderPins& pins, int state) {
 }  // namespace
 
 void encoder_set_state(const EncoderPins& pins, int state) {
-  if (GpioBlock* gpio = gpio_block()) drive_state(*gpio, pins, state);
+  if (GpioPins* gpio = gpio_pins()) drive_state(*gpio, pins, state);
 }
 
 void encoder_turn(const EncoderPins& pins, int steps, int64_t step_us, bool until_read) {
-  GpioBlock* gpio = gpio_block();
+  GpioPins* gpio = gpio_pins();
   if (!gpio) return;
   const int direction = steps < 0 ? -1 : 1;
   // Steps follow a fixed schedule, so a late wake-up does not stretch the next step. After
@@ -69,7 +70,7 @@ void encoder_turn(const EncoderPins& pins, int steps, int64_t step_us, bool unti
 }
 
 void encoder_press(const EncoderPins& pins, int64_t ms, bool until_read) {
-  GpioBlock* gpio = gpio_block();
+  GpioPins* gpio = gpio_pins();
   if (!gpio || pins.sw < 0) return;
   const auto sw = static_cast<unsigned>(pins.sw);
   gpio->set_input(sw, false);

@@ -1,10 +1,6 @@
 #include "platform/sim/gpio_block.hpp"
 
-#include <time.h>
-
-#include <pinwork/pinwork.hpp>
-#include <string>
-
+#include "platform/regs.hpp"
 #include "platform/sim/faults.hpp"
 
 namespace pinwork::sim {
@@ -16,23 +12,12 @@ constexpr uint32_t GPFSEL0 = 0, GPSET0 = 7, GPCLR0 = 10, GPLEV0 = 13, GPEDS0 = 1
                    GPPUDCLK0 = 38, GPIO_PUP_PDN_CNTRL_REG0 = 57;
 constexpr unsigned kPinsPerPullRegister = 16;
 constexpr uint64_t kAllPins = (uint64_t{1} << GpioBlock::kPins) - 1;
-constexpr uint32_t kPullNone = 0, kPullDown = 1, kPullUp = 2;
+constexpr uint32_t kInputCode = 0, kOutputCode = 1;
+constexpr uint32_t kPullNone = GpioPins::kPullNone, kPullDown = GpioPins::kPullDown,
+                   kPullUp = GpioPins::kPullUp;
 // BCM2711's two-bit pull fields name the directions the other way round; 3 is reserved.
 constexpr uint32_t kField2711[] = {0, 2, 1, 0};                               // pull -> field
 constexpr uint32_t kPull2711[] = {kPullNone, kPullUp, kPullDown, kPullNone};  // field -> pull
-
-// " 3 17" for the pins of a mask, ascending.
-std::string gpio_list(uint64_t pins) {
-  std::string list;
-  for (; pins; pins &= pins - 1) list += " " + std::to_string(__builtin_ctzll(pins));
-  return list;
-}
-
-int64_t monotonic_ns() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
 
 // The pulls the SoC comes out of reset with.
 uint32_t reset_pull(unsigned gpio) {
@@ -86,13 +71,12 @@ void GpioBlock::set_pull(unsigned gpio, uint32_t pull) {
 
 void GpioBlock::settle() {
   const uint64_t undriven = ~outputs_ & ~driven_;
-  uint64_t now =
+  const uint64_t own =
       ((outputs_ & latch_) | (~outputs_ & driven_ & driven_level_) | (undriven & pulled_up_)) &
       kAllPins;
-  if (nets_.wired())
-    now = settle_nets(now);
-  else
-    conflicts_ = 0;
+  const uint64_t now =
+      nets_.settle({outputs_, latch_, ~outputs_ & driven_, driven_level_, pulled_up_, pulled_down_},
+                   own, conflicts_);
   const uint64_t changed = now ^ levels_;
   levels_ = now;
   if (changed) {
@@ -102,7 +86,7 @@ void GpioBlock::settle() {
     const int64_t time_ns = monotonic_ns();
     for (uint64_t left = changed; left; left &= left - 1) {
       const auto gpio = static_cast<unsigned>(__builtin_ctzll(left));
-      record(gpio, now >> gpio & 1, time_ns);
+      record_.record({gpio, static_cast<bool>(now >> gpio & 1), time_ns}, true);
     }
   }
   // Level detection keeps flagging for as long as the level is there.
@@ -111,32 +95,6 @@ void GpioBlock::settle() {
   put(GPLEV0 + 1, static_cast<uint32_t>(now >> 32));
   put(GPEDS0, static_cast<uint32_t>(events_));
   put(GPEDS0 + 1, static_cast<uint32_t>(events_ >> 32));
-}
-
-uint64_t GpioBlock::settle_nets(uint64_t own_levels) {
-  WireNets::Fight fight;
-  const uint64_t wired_levels = nets_.levels(
-      {outputs_, latch_, ~outputs_ & driven_, driven_level_, pulled_up_, pulled_down_}, fight);
-  const uint64_t conflicts = fight.high | fight.low;
-  for (const uint64_t net : nets_.nets()) {
-    if (!(net & conflicts) || (net & conflicts_)) continue;
-    LOG_Line(Log_ERROR, "pinwork: simulated wire conflict: high GPIO" +
-                            gpio_list(net & fight.high) + ", low GPIO" +
-                            gpio_list(net & fight.low));
-  }
-  conflicts_ = conflicts;
-  return (own_levels & ~nets_.wired()) | wired_levels;
-}
-
-void GpioBlock::record(unsigned gpio, bool level, int64_t time_ns) {
-  const Edge edge{gpio, level, time_ns};
-  if (ring_.size() < kEdgeCapacity) {
-    ring_.push_back(edge);
-  } else {
-    ring_[ring_next_] = edge;
-    ring_next_ = (ring_next_ + 1) % kEdgeCapacity;
-  }
-  for (const auto& listener : listeners_) listener(edge);
 }
 
 void GpioBlock::on_store(uint32_t index, uint32_t value) {
@@ -273,21 +231,50 @@ uint64_t GpioBlock::wire_conflicts() {
 
 void GpioBlock::add_listener(Listener listener) {
   std::lock_guard lock(mutex_);
-  listeners_.push_back(std::move(listener));
+  record_.add_listener(std::move(listener));
 }
 
 std::vector<Edge> GpioBlock::edges() {
   std::lock_guard lock(mutex_);
-  std::vector<Edge> ordered(ring_.begin() + static_cast<ptrdiff_t>(ring_next_), ring_.end());
-  ordered.insert(ordered.end(), ring_.begin(), ring_.begin() + static_cast<ptrdiff_t>(ring_next_));
-  return ordered;
+  return record_.edges();
 }
 
 void GpioBlock::clear_edges() {
   std::lock_guard lock(mutex_);
-  ring_.clear();
-  ring_next_ = 0;
+  record_.clear();
 }
+
+GpioPins::Direction GpioBlock::direction(unsigned gpio) {
+  const uint32_t code = function(gpio);
+  return code == kOutputCode  ? Direction::output
+         : code == kInputCode ? Direction::input
+                              : Direction::other;
+}
+
+void GpioBlock::make_input(unsigned gpio) { set_function(gpio, kInputCode); }
+
+void GpioBlock::make_output(unsigned gpio) { set_function(gpio, kOutputCode); }
+
+void GpioBlock::drive(unsigned gpio, bool level) {
+  if (gpio >= kPins) return;
+  reg_store(words() + (level ? GPSET0 : GPCLR0) + gpio / 32, 1u << (gpio % 32));
+}
+
+void GpioBlock::set_bias(unsigned gpio, uint32_t pull) {
+  if (gpio >= kPins) return;
+  if (bcm2711_) {
+    volatile uint32_t* field = words() + GPIO_PUP_PDN_CNTRL_REG0 + gpio / kPinsPerPullRegister;
+    const unsigned shift = 2 * (gpio % kPinsPerPullRegister);
+    reg_store(field, (reg_load(field) & ~(3u << shift)) | kField2711[pull] << shift);
+    return;
+  }
+  reg_store(words() + GPPUD, pull);
+  reg_store(words() + GPPUDCLK0 + gpio / 32, 1u << (gpio % 32));
+  reg_store(words() + GPPUD, 0);
+  reg_store(words() + GPPUDCLK0 + gpio / 32, 0);
+}
+
+void GpioBlock::free_line(unsigned gpio) { set_function(gpio, kInputCode); }
 
 void GpioBlock::on_load(uint32_t index) {
   if (index == GPLEV0 || index == GPLEV0 + 1)

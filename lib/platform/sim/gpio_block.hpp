@@ -2,26 +2,23 @@
 
 // The simulated GPIO block: function select, output levels driven through GPSET/GPCLR,
 // inputs driven from outside (tests, device models) with pull resistors, wires between
-// pins, edge detection and GPEDS, and the edge recorder. Other models (the sysfs GPIO tree,
-// encoders, SPI chips) reach it as board.model<GpioBlock>("gpio").
+// pins, edge detection and GPEDS, and the edge recorder. Other models reach it as
+// board.model<GpioBlock>("gpio"), or as the board's GpioPins.
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "platform/sim/board.hpp"
+#include "platform/sim/edge_record.hpp"
+#include "platform/sim/gpio_pins.hpp"
 #include "platform/sim/wire_nets.hpp"
 
 namespace pinwork::sim {
 
-// Edge (gpio, level, CLOCK_MONOTONIC time in ns) is declared in <pinwork/sim.hpp>.
-
-class GpioBlock : public RegisterBlock {
+class GpioBlock : public RegisterBlock, public GpioPins {
  public:
-  static constexpr unsigned kPins = 54;
-
   // bcm2711: pulls through GPIO_PUP_PDN_CNTRL_REG0..3; the GPPUD sequence does nothing.
   explicit GpioBlock(bool bcm2711 = false);
 
@@ -30,39 +27,39 @@ class GpioBlock : public RegisterBlock {
   void on_load(uint32_t index) override;
   bool mappable() const override;
 
+  bool level(unsigned gpio) override;
+  Direction direction(unsigned gpio) override;
+  void make_input(unsigned gpio) override;
+  void make_output(unsigned gpio) override;
+  // Through GPSET/GPCLR, as the kernel's driver does.
+  void drive(unsigned gpio, bool level) override;
+  // Through the GPPUD/GPPUDCLK sequence or BCM2711's pull registers.
+  void set_bias(unsigned gpio, uint32_t pull) override;
+  // Freeing a line turns the pin back into an input, as the pin controller does.
+  void free_line(unsigned gpio) override;
+  void add_listener(Listener listener) override;
+
   // Drives a pin from outside (a test or a device model); an output pin ignores it.
-  void set_input(unsigned gpio, bool level);
+  void set_input(unsigned gpio, bool level) override;
   // Stops driving a pin from outside: its pull resistor decides its level again.
-  void release_input(unsigned gpio);
-  bool level(unsigned gpio);
-  // Function-select code as the GPFSEL field holds it (0 input, 1 output, 4 ALT0, ...).
-  uint32_t function(unsigned gpio);
-  // Sets the function-select field as the kernel does when sysfs changes a direction.
-  void set_function(unsigned gpio, uint32_t code);
-  // Pull resistor set by the GPPUD/GPPUDCLK sequence or BCM2711's pull registers:
-  // 0 none, 1 down, 2 up.
-  uint32_t pull(unsigned gpio);
-
-  // How often the library has loaded the level word (GPLEV0 or GPLEV1) holding a pin.
-  uint64_t level_reads(unsigned gpio) const;
-
+  void release_input(unsigned gpio) override;
   // Joins two pins with a wire (false for a pin off the chip or a pin joined to itself);
   // taking away a wire that is not there does nothing.
-  bool connect(unsigned gpio_a, unsigned gpio_b);
-  void disconnect(unsigned gpio_a, unsigned gpio_b);
+  bool connect(unsigned gpio_a, unsigned gpio_b) override;
+  void disconnect(unsigned gpio_a, unsigned gpio_b) override;
   // The drivers that fight on a wired net, one bit each.
-  uint64_t wire_conflicts();
+  uint64_t wire_conflicts() override;
+  // Function-select code as the GPFSEL field holds it (0 input, 1 output, 4 ALT0, ...).
+  uint32_t function(unsigned gpio) override;
+  // Pull resistor set by the GPPUD/GPPUDCLK sequence or BCM2711's pull registers.
+  uint32_t pull(unsigned gpio) override;
+  // How often the library has loaded the level word (GPLEV0 or GPLEV1) holding a pin.
+  uint64_t level_reads(unsigned gpio) const override;
+  std::vector<Edge> edges() override;
+  void clear_edges() override;
 
-  // Called for every level change of every pin, on the thread that caused it, with
-  // the block's lock held: a listener must not call back into the block.
-  using Listener = std::function<void(const Edge&)>;
-  void add_listener(Listener listener);
-
-  // The recorded level changes, oldest first. The recorder keeps the latest
-  // kEdgeCapacity changes, so a long toggle run cannot eat the memory.
-  static constexpr size_t kEdgeCapacity = size_t{1} << 20;
-  std::vector<Edge> edges();
-  void clear_edges();
+  // Sets the function-select field as the kernel does when sysfs changes a direction.
+  void set_function(unsigned gpio, uint32_t code);
 
  private:
   uint32_t word(uint32_t index) const;
@@ -76,9 +73,6 @@ class GpioBlock : public RegisterBlock {
   // Recomputes every pin's level from latch, outside drive and pull, records and
   // reports the changes, and updates GPLEV and GPEDS.
   void settle();
-  // The levels of the wired pins replace their own; a fight that starts is logged.
-  uint64_t settle_nets(uint64_t own_levels);
-  void record(unsigned gpio, bool level, int64_t time_ns);
 
   const bool bcm2711_;
   std::recursive_mutex mutex_;
@@ -95,9 +89,7 @@ class GpioBlock : public RegisterBlock {
   uint32_t pudclk_[2] = {};
   uint8_t pulls_[kPins] = {};
   std::atomic<uint64_t> level_reads_[2] = {};
-  std::vector<Listener> listeners_;
-  std::vector<Edge> ring_;
-  size_t ring_next_ = 0;
+  EdgeRecord record_;
 };
 
 }  // namespace pinwork::sim

@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/regs.hpp"
 #include "platform/sim/gpio_line_names.hpp"
 
 namespace pinwork::sim {
@@ -163,12 +162,20 @@ class ChipNode : public Node {
 GpioCdev::GpioCdev(Board& board) : board_(board) {
   const BoardFiles& files = board.files();
   const ChipLineNames names = gpio_line_names(files);
-  Chip soc;
-  soc.label = files.gpiochip_label;
-  soc.soc = true;
-  soc.descs.resize(files.bcm2711 ? kBcm2711Lines : GpioBlock::kPins);
-  soc.names = names.soc;
-  chips_.push_back(soc);
+  // The SoC's own GPIO blocks on the Pi 5 register before its I/O chip on early kernels.
+  for (const GpioChipFiles& earlier : files.earlier_gpiochips) {
+    Chip chip;
+    chip.label = earlier.label;
+    chip.descs.resize(earlier.lines);
+    chips_.push_back(chip);
+  }
+  header_chip_ = static_cast<unsigned>(chips_.size());
+  Chip header;
+  header.label = files.gpiochip_label;
+  header.header = true;
+  header.descs.resize(files.bcm2711 ? kBcm2711Lines : GpioPins::kPins);
+  header.names = names.soc;
+  chips_.push_back(header);
   if (files.expander_base >= 0) {
     Chip expander;
     expander.label = "raspberrypi-exp-gpio";
@@ -188,15 +195,16 @@ GpioCdev::~GpioCdev() {
   if (debouncer_.joinable()) debouncer_.join();
 }
 
-// The kernel numbers the character devices in the order the chips register: the SoC's
+// The kernel numbers the character devices in the order the chips register: the header's
 // pin controller probes before the firmware's expander. The boards' sysfs bases agree
 // (the expander's lies below the SoC's, and dynamic bases are handed out downwards).
 void GpioCdev::install() {
   auto self = shared_from_this();
-  if (GpioBlock* gpio = block()) {
+  if (GpioPins* gpio = pins()) {
     // The kernel reads each line's direction when the chip registers.
-    for (unsigned gpio_line = 0; gpio_line < GpioBlock::kPins; ++gpio_line)
-      chips_[0].descs[gpio_line].is_out = gpio->function(gpio_line) == kOutputCode;
+    for (unsigned gpio_line = 0; gpio_line < GpioPins::kPins; ++gpio_line)
+      chips_[header_chip_].descs[gpio_line].is_out =
+          gpio->direction(gpio_line) == GpioPins::Direction::output;
     gpio->add_listener([self](const Edge& edge) { self->on_level(edge); });
   }
   for (unsigned chip = 0; chip < chips_.size(); ++chip)
@@ -204,28 +212,31 @@ void GpioCdev::install() {
 }
 
 bool GpioCdev::claim_for_sysfs(unsigned gpio) {
-  GpioBlock* gpio_block = block();
-  const uint32_t function = gpio_block ? gpio_block->function(gpio) : kInputCode;
+  GpioPins* gpio_pins = pins();
+  const auto direction = gpio_pins ? gpio_pins->direction(gpio) : GpioPins::Direction::input;
   std::lock_guard lock(mutex_);
-  if (gpio >= chips_[0].descs.size()) return true;
-  Desc& desc = chips_[0].descs[gpio];
+  if (gpio >= chips_[header_chip_].descs.size()) return true;
+  Desc& desc = chips_[header_chip_].descs[gpio];
   if (desc.requested) return false;
   desc.requested = true;
   desc.consumer = "sysfs";
-  if (function <= kOutputCode) desc.is_out = function == kOutputCode;
+  if (direction != GpioPins::Direction::other)
+    desc.is_out = direction == GpioPins::Direction::output;
   return true;
 }
 
 void GpioCdev::free_from_sysfs(unsigned gpio) {
   std::lock_guard lock(mutex_);
-  if (gpio >= chips_[0].descs.size()) return;
-  Desc& desc = chips_[0].descs[gpio];
+  if (gpio >= chips_[header_chip_].descs.size()) return;
+  Desc& desc = chips_[header_chip_].descs[gpio];
   desc.requested = false;
   desc.consumer.clear();
   desc.flags = 0;
 }
 
-void GpioCdev::note_direction(unsigned gpio, bool output) { set_is_out(0, gpio, output); }
+void GpioCdev::note_direction(unsigned gpio, bool output) {
+  set_is_out(header_chip_, gpio, output);
+}
 
 void GpioCdev::set_is_out(unsigned chip, unsigned offset, bool output) {
   std::lock_guard lock(mutex_);
@@ -293,12 +304,12 @@ int GpioCdev::create_request(unsigned chip, gpio_v2_line_request& ulr) {
       ulr.event_buffer_size == 0
           ? ulr.num_lines * kEventsPerLine
           : std::min<uint32_t>(ulr.event_buffer_size, GPIO_V2_LINES_MAX * kEventsPerLine);
-  GpioBlock* gpio_block = block();
+  GpioPins* gpio_pins = pins();
   int error = 0;
   for (unsigned index = 0; index < ulr.num_lines && !error; ++index) {
     const unsigned offset = ulr.offsets[index];
     const uint64_t flags = config_flags(config, index);
-    bool soc;
+    bool header;
     {
       std::lock_guard lock(mutex_);
       Chip& c = chips_[chip];
@@ -317,12 +328,13 @@ int GpioCdev::create_request(unsigned chip, gpio_v2_line_request& ulr) {
       desc.flags = flags & kDescFlags;
       request->lines.push_back({});
       request->lines.back().offset = offset;
-      soc = c.soc;
+      header = c.header;
     }
     // The kernel reads the line's direction as it requests it; an alternate function has none.
-    if (soc && gpio_block) {
-      const uint32_t function = gpio_block->function(offset);
-      if (function <= kOutputCode) set_is_out(chip, offset, function == kOutputCode);
+    if (header && gpio_pins) {
+      const auto direction = gpio_pins->direction(offset);
+      if (direction != GpioPins::Direction::other)
+        set_is_out(chip, offset, direction == GpioPins::Direction::output);
     }
     if (!(flags & kDirectionFlags)) continue;
     configure_line(chip, offset, flags, config_output_value(config, index));
@@ -354,8 +366,8 @@ void GpioCdev::configure_line(unsigned chip, unsigned offset, uint64_t flags, bo
   const bool output = flags & GPIO_V2_LINE_FLAG_OUTPUT;
   const bool raw = value != static_cast<bool>(flags & GPIO_V2_LINE_FLAG_ACTIVE_LOW);
   set_is_out(chip, offset, output);
-  GpioBlock* gpio_block = block();
-  if (!chips_[chip].soc || !gpio_block) {
+  GpioPins* gpio_pins = pins();
+  if (!chips_[chip].header || !gpio_pins) {
     if (output) {
       std::lock_guard lock(mutex_);
       chips_[chip].descs[offset].value = raw;
@@ -368,47 +380,36 @@ void GpioCdev::configure_line(unsigned chip, unsigned offset, uint64_t flags, bo
     const uint32_t pull = flags & GPIO_V2_LINE_FLAG_BIAS_PULL_UP     ? 2
                           : flags & GPIO_V2_LINE_FLAG_BIAS_PULL_DOWN ? 1
                                                                      : 0;
-    volatile uint32_t* words = gpio_block->words();
-    if (board_.files().bcm2711) {
-      static constexpr uint32_t kField[] = {0, 2, 1};
-      volatile uint32_t* word = words + kPupPdnCntrl0 + offset / 16;
-      const unsigned shift = 2 * (offset % 16);
-      reg_store(word, (reg_load(word) & ~(3u << shift)) | kField[pull] << shift);
-    } else {
-      reg_store(words + kGppud, pull);
-      reg_store(words + kGppudclk0 + offset / 32, 1u << (offset % 32));
-      reg_store(words + kGppud, 0);
-      reg_store(words + kGppudclk0 + offset / 32, 0);
-    }
+    gpio_pins->set_bias(offset, pull);
   }
   if (output)
     drive_line(chip, offset, flags, raw);
   else
-    gpio_block->set_function(offset, kInputCode);
+    gpio_pins->make_input(offset);
 }
 
 // Open drain and open source are emulated: the line lets go (turns input) for the level
 // it must not drive.
 void GpioCdev::drive_line(unsigned chip, unsigned offset, uint64_t flags, bool raw) {
-  GpioBlock* gpio_block = block();
-  if (!chips_[chip].soc || !gpio_block) {
+  GpioPins* gpio_pins = pins();
+  if (!chips_[chip].header || !gpio_pins) {
     std::lock_guard lock(mutex_);
     chips_[chip].descs[offset].value = raw;
     return;
   }
   if ((raw && (flags & GPIO_V2_LINE_FLAG_OPEN_DRAIN)) ||
       (!raw && (flags & GPIO_V2_LINE_FLAG_OPEN_SOURCE))) {
-    gpio_block->set_function(offset, kInputCode);
+    gpio_pins->make_input(offset);
     return;
   }
-  reg_store(gpio_block->words() + (raw ? kGpset0 : kGpclr0) + offset / 32, 1u << (offset % 32));
-  gpio_block->set_function(offset, kOutputCode);
+  gpio_pins->drive(offset, raw);
+  gpio_pins->make_output(offset);
 }
 
 bool GpioCdev::raw_level(unsigned chip, unsigned offset) {
-  if (chips_[chip].soc) {
-    GpioBlock* gpio_block = block();
-    return gpio_block && gpio_block->level(offset);
+  if (chips_[chip].header) {
+    GpioPins* gpio_pins = pins();
+    return gpio_pins && gpio_pins->level(offset);
   }
   std::lock_guard lock(mutex_);
   return chips_[chip].descs[offset].value;
@@ -421,8 +422,9 @@ int GpioCdev::setup_edges(LineRequest& request, RequestLine& line,
   if (eflags && request.capacity == 0)
     if (int error = fifo_capacity(request.buffer_size, request.capacity)) return error;
   line.raw_level = level;
-  // Only the SoC's lines have an interrupt, which edges and the debouncer both need.
-  const bool has_irq = chips_[request.chip].soc;
+  // Only the header chip's lines have an interrupt here, which edges and the debouncer
+  // both need.
+  const bool has_irq = chips_[request.chip].header;
   if (const auto* debounce = config_attribute(config, index, GPIO_V2_LINE_ATTR_ID_DEBOUNCE)) {
     if (debounce->debounce_period_us) {
       if (!has_irq) return -ENXIO;
@@ -451,7 +453,7 @@ void GpioCdev::on_level(const Edge& edge) {
   std::lock_guard lock(mutex_);
   for (const auto& weak : requests_) {
     auto request = weak.lock();
-    if (!request || request->released || request->chip != 0) continue;
+    if (!request || request->released || request->chip != header_chip_) continue;
     for (RequestLine& line : request->lines) {
       if (line.offset != edge.gpio) continue;
       line.raw_level = edge.level;
@@ -684,9 +686,8 @@ void GpioCdev::release(LineRequest& request) {
     });
   }
   events_changed_.notify_all();
-  // Freeing a line turns the pin back into an input, as the pin controller does.
-  if (GpioBlock* gpio_block = block(); gpio_block && chips_[request.chip].soc)
-    for (unsigned offset : offsets) gpio_block->set_function(offset, kInputCode);
+  if (GpioPins* gpio_pins = pins(); gpio_pins && chips_[request.chip].header)
+    for (unsigned offset : offsets) gpio_pins->free_line(offset);
 }
 
 void install_gpio_cdev(Board& board) {

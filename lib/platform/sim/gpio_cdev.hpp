@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/sim/board.hpp"
-#include "platform/sim/gpio_block.hpp"
+#include "platform/sim/gpio_pins.hpp"
 
 namespace pinwork::sim {
 
@@ -66,7 +66,7 @@ class GpioCdev : public std::enable_shared_from_this<GpioCdev> {
   // Adds the chip nodes and starts listening to the GPIO block.
   void install();
 
-  // sysfs export and unexport request and free the SoC's lines under the label "sysfs".
+  // sysfs export and unexport request and free the header chip's lines under the label "sysfs".
   bool claim_for_sysfs(unsigned gpio);
   void free_from_sysfs(unsigned gpio);
   // sysfs direction writes keep the line's direction flag current.
@@ -86,12 +86,12 @@ class GpioCdev : public std::enable_shared_from_this<GpioCdev> {
     std::string consumer;
     uint64_t flags = 0;  // the v2 flags the descriptor records
     bool is_out = false;
-    bool value = false;  // the expander's line state (the SoC's is the GPIO block's)
+    bool value = false;  // the expander's line state (the header chip's is the pin's)
   };
   struct Chip {
     std::string label;
     std::vector<std::string> names;
-    bool soc = false;
+    bool header = false;  // the chip of the header's pins
     std::vector<Desc> descs;
   };
 
@@ -114,13 +114,14 @@ class GpioCdev : public std::enable_shared_from_this<GpioCdev> {
   void put_event(LineRequest& request, RequestLine& line, bool logical, int64_t monotonic_ns);
   void debounce_loop();
   void start_debouncer();
-  GpioBlock* block() { return board_.model<GpioBlock>("gpio"); }
+  GpioPins* pins() { return board_.model<GpioPins>("gpio_pins"); }
 
   Board& board_;
   std::mutex mutex_;
   std::condition_variable events_changed_;
   std::condition_variable debounce_changed_;
   std::vector<Chip> chips_;
+  unsigned header_chip_ = 0;
   std::vector<std::weak_ptr<LineRequest>> requests_;
   std::thread debouncer_;
   bool stopping_ = false;

@@ -251,7 +251,7 @@ std::vector<std::string> list(const char* const (&names)[N]) {
   return {names, names + N};
 }
 
-// The SoC's first 28 lines as the Pi 5's I/O chip names them; the on-board lines above
+// The first 28 lines as the Pi 5 family's I/O chip names them; the on-board lines above
 // are left unnamed.
 std::vector<std::string> rp1_names() {
   std::vector<std::string> names = {"ID_SDA", "ID_SCL"};
@@ -277,6 +277,8 @@ ChipLineNames gpio_line_names(const BoardFiles& files) {
       {"raspberrypi,model-zero-2-w", {list(kZero2W), {}}},
       {"raspberrypi,4-model-b", {list(kPi4B), list(kPi4BExpander)}},
       {"raspberrypi,5-model-b", {rp1_names(), {}}},
+      {"raspberrypi,5-compute-module", {rp1_names(), {}}},
+      {"raspberrypi,500", {rp1_names(), {}}},
   };
   // Boards without a device tree of their own go by their revision code.
   static const std::map<std::string, ChipLineNames> by_revision = {

@@ -3,16 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/regs.hpp"
-
 namespace pinwork::sim {
 
 namespace {
-
-// Register word indexes of the output latch, as the kernel's pin controller uses them.
-constexpr uint32_t kGpset0 = 7;
-constexpr uint32_t kGpclr0 = 10;
-constexpr uint32_t kOutputCode = 1;
 
 // sysfs compares attribute words ignoring one trailing line feed.
 std::string word_of(std::string text) {
@@ -90,7 +83,7 @@ void SysfsGpio::install() {
   add_chip_nodes();
   board_.add_resolver(std::string(kRoot) + "/gpio",
                       [self](const std::string& path) { return self->resolve(path); });
-  if (GpioBlock* gpio = block())
+  if (GpioPins* gpio = pins())
     gpio->add_listener([self](const sim::Edge& edge) { self->on_level(edge); });
 }
 
@@ -99,7 +92,7 @@ void SysfsGpio::add_chip_nodes() {
   board_.add_node(chip + "/base", std::make_shared<TextNode>(std::to_string(base_) + "\n"));
   board_.add_node(chip + "/label", std::make_shared<TextNode>(label_ + "\n"));
   board_.add_node(chip + "/ngpio",
-                  std::make_shared<TextNode>(std::to_string(GpioBlock::kPins) + "\n"));
+                  std::make_shared<TextNode>(std::to_string(GpioPins::kPins) + "\n"));
 }
 
 void SysfsGpio::set_base(int32_t base) {
@@ -109,7 +102,7 @@ void SysfsGpio::set_base(int32_t base) {
   std::vector<unsigned> dropped;
   {
     std::lock_guard lock(mutex_);
-    for (unsigned gpio = 0; gpio < GpioBlock::kPins; ++gpio) {
+    for (unsigned gpio = 0; gpio < GpioPins::kPins; ++gpio) {
       if (pins_[gpio].exported) {
         folders.push_back(std::string(kRoot) + "/gpio" + std::to_string(base_ + gpio));
         dropped.push_back(gpio);
@@ -154,7 +147,7 @@ std::shared_ptr<Node> SysfsGpio::resolve(const std::string& path) {
     return nullptr;
   std::lock_guard lock(mutex_);
   const long gpio = number - base_;
-  if (gpio < 0 || gpio >= static_cast<long>(GpioBlock::kPins) || !pins_[gpio].exported)
+  if (gpio < 0 || gpio >= static_cast<long>(GpioPins::kPins) || !pins_[gpio].exported)
     return nullptr;
   if (slash == std::string::npos || slash + 1 == rest.size()) return std::make_shared<Node>();
   const std::string attribute = rest.substr(slash + 1);
@@ -173,7 +166,7 @@ ssize_t SysfsGpio::export_pin(const std::string& text, bool do_export) {
     std::lock_guard lock(mutex_);
     gpio = number - base_;
   }
-  if (gpio < 0 || gpio >= static_cast<long>(GpioBlock::kPins)) return -EINVAL;
+  if (gpio < 0 || gpio >= static_cast<long>(GpioPins::kPins)) return -EINVAL;
   // An export requests the line from the kernel like a character-device request does:
   // one holder at a time.
   GpioCdev* lines = cdev();
@@ -209,9 +202,9 @@ ssize_t SysfsGpio::export_pin(const std::string& text, bool do_export) {
 ssize_t SysfsGpio::read_attribute(unsigned gpio, const std::string& attribute, OpenFile& file,
                                   void* buf, size_t count) {
   // The block's state is read before our lock: the block calls on_level under its own.
-  GpioBlock* gpio_block = block();
-  const bool output = gpio_block && gpio_block->function(gpio) == kOutputCode;
-  const bool level = gpio_block && gpio_block->level(gpio);
+  GpioPins* gpio_pins = pins();
+  const bool output = gpio_pins && gpio_pins->direction(gpio) == GpioPins::Direction::output;
+  const bool level = gpio_pins && gpio_pins->level(gpio);
   std::string text;
   std::lock_guard lock(mutex_);
   const Pin& pin = pins_[gpio];
@@ -241,8 +234,8 @@ ssize_t SysfsGpio::write_attribute(unsigned gpio, const std::string& attribute,
                                    const std::string& text) {
   const std::string word = word_of(text);
   const auto size = static_cast<ssize_t>(text.size());
-  GpioBlock* gpio_block = block();
-  if (!gpio_block) return -EIO;
+  GpioPins* gpio_pins = pins();
+  if (!gpio_pins) return -EIO;
   if (attribute == "edge") {
     static const std::map<std::string, Trigger> kTriggers = {{"none", Trigger::none},
                                                              {"rising", Trigger::rising},
@@ -250,7 +243,7 @@ ssize_t SysfsGpio::write_attribute(unsigned gpio, const std::string& attribute,
                                                              {"both", Trigger::both}};
     auto it = kTriggers.find(word);
     if (it == kTriggers.end()) return -EINVAL;
-    const bool output = gpio_block->function(gpio) == kOutputCode;
+    const bool output = gpio_pins->direction(gpio) == GpioPins::Direction::output;
     std::lock_guard lock(mutex_);
     Trigger& trigger = pins_[gpio].trigger;
     if (it->second == trigger) return size;
@@ -269,17 +262,12 @@ ssize_t SysfsGpio::write_attribute(unsigned gpio, const std::string& attribute,
     pins_[gpio].active_low = number != 0;
     return size;
   }
-  // The latch is set through the set and clear registers, as the kernel's driver does.
-  auto drive = [gpio_block, gpio](bool high) {
-    volatile uint32_t* word = gpio_block->words() + (high ? kGpset0 : kGpclr0) + gpio / 32;
-    reg_store(word, 1u << (gpio % 32));
-  };
   if (attribute == "direction") {
     if (word == "in") {
-      gpio_block->set_function(gpio, 0);
+      gpio_pins->make_input(gpio);
     } else if (word == "out" || word == "low" || word == "high") {
-      drive(word == "high");
-      gpio_block->set_function(gpio, kOutputCode);
+      gpio_pins->drive(gpio, word == "high");
+      gpio_pins->make_output(gpio);
     } else {
       return -EINVAL;
     }
@@ -287,14 +275,14 @@ ssize_t SysfsGpio::write_attribute(unsigned gpio, const std::string& attribute,
     return size;
   }
   const bool parsed = parse_number(text, number);
-  if (gpio_block->function(gpio) != kOutputCode) return -EPERM;
+  if (gpio_pins->direction(gpio) != GpioPins::Direction::output) return -EPERM;
   if (!parsed) return -EINVAL;
   bool active_low;
   {
     std::lock_guard lock(mutex_);
     active_low = pins_[gpio].active_low;
   }
-  drive((number != 0) != active_low);
+  gpio_pins->drive(gpio, (number != 0) != active_low);
   return size;
 }
 
@@ -325,7 +313,7 @@ short SysfsGpio::value_ready(OpenFile& file, short events) {
 void SysfsGpio::on_level(const sim::Edge& edge) {
   {
     std::lock_guard lock(mutex_);
-    if (edge.gpio >= GpioBlock::kPins) return;
+    if (edge.gpio >= GpioPins::kPins) return;
     Pin& pin = pins_[edge.gpio];
     const bool value = edge.level != pin.active_low;
     const bool matches = pin.trigger == Trigger::both ||

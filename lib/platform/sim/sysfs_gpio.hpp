@@ -3,7 +3,7 @@
 // The simulated kernel's sysfs GPIO tree under /sys/class/gpio: export and unexport
 // (write-only), the chip's base, label and ngpio (read-only), and per exported pin its
 // folder with the direction, edge, value and active_low files. Direction writes set the
-// pin's function in the GPIO block as the kernel's pin controller does; a level change
+// pin up as the kernel's pin controller does; a level change
 // that matches the pin's edge setting flags its value files, so a poll() for POLLPRI
 // wakes until the file is read from its start.
 
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/sim/board.hpp"
-#include "platform/sim/gpio_block.hpp"
 #include "platform/sim/gpio_cdev.hpp"
+#include "platform/sim/gpio_pins.hpp"
 
 namespace pinwork::sim {
 
@@ -70,7 +70,7 @@ class SysfsGpio : public std::enable_shared_from_this<SysfsGpio> {
 
   void on_level(const sim::Edge& edge);
   void wake_pin(unsigned gpio);
-  GpioBlock* block() { return board_.model<GpioBlock>("gpio"); }
+  GpioPins* pins() { return board_.model<GpioPins>("gpio_pins"); }
   GpioCdev* cdev() { return board_.model<GpioCdev>("gpio_cdev"); }
   void add_chip_nodes();
 
@@ -78,7 +78,7 @@ class SysfsGpio : public std::enable_shared_from_this<SysfsGpio> {
   const std::string label_;
   std::mutex mutex_;
   int32_t base_;
-  std::array<Pin, GpioBlock::kPins> pins_{};
+  std::array<Pin, GpioPins::kPins> pins_{};
   std::map<OpenFile*, ValueFile> value_files_;
   std::deque<std::string> writes_;
 };

@@ -1,6 +1,7 @@
 #include "platform/sim/today_boards.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace pinwork::sim {
 
@@ -147,25 +148,51 @@ BoardFiles pi2b_current() {
                0x3F000, 512);
 }
 
-// The GPIO of the Pi 5 sits in its I/O chip behind PCIe, at a 40-bit address.
-BoardFiles pi5() {
-  BoardFiles board =
-      files(arm64_cores("108.00", "0xd0b") +
-                board_lines("d04170", "2e1f0a9b8c7d6e5f", "Raspberry Pi 5 Model B Rev 1.0"),
-            "2400000",
-            {
-                {"model", strings({"Raspberry Pi 5 Model B Rev 1.0"})},
-                {"compatible", strings({"raspberrypi,5-model-b", "brcm,bcm2712"})},
-                {"#address-cells", cells({2})},
-                {"soc/#address-cells", cells({1})},
-                {"soc/#size-cells", cells({1})},
-                {"soc/ranges", cells({0x7C000000, 0x10, 0x7C000000, 0x04000000})},
-                {"system/linux,revision", cells({0xD04170})},
-            },
-            0, 512);
+// The Pi 5 family: the header's GPIO sits in the RP1 I/O chip behind PCIe, at a 40-bit
+// address; its device tree translates RP1 addresses to PCI and PCI to the CPU's.
+BoardFiles rp1_board(const std::string& revision, const char* model, const char* compatible) {
+  const uint32_t code = static_cast<uint32_t>(std::stoul(revision, nullptr, 16));
+  BoardFiles board = files(
+      arm64_cores("108.00", "0xd0b") + board_lines(revision, "2e1f0a9b8c7d6e5f", model), "2400000",
+      {
+          {"model", strings({model})},
+          {"compatible", strings({compatible, "brcm,bcm2712"})},
+          {"#address-cells", cells({2})},
+          {"soc/#address-cells", cells({1})},
+          {"soc/#size-cells", cells({1})},
+          {"soc/ranges", cells({0x7C000000, 0x10, 0x7C000000, 0x04000000})},
+          {"axi/pcie@120000/rp1/ranges",
+           cells({0xc0, 0x40000000, 0x02000000, 0x0, 0x0, 0x0, 0x400000})},
+          {"axi/pcie@120000/ranges", cells({0x02000000, 0x0, 0x0, 0x1f, 0x0, 0x0, 0xfffffffc})},
+          {"system/linux,revision", cells({code})},
+      },
+      0, 571);
   board.gpiochip_label = "pinctrl-rp1";
+  board.rp1 = true;
   return board;
 }
+
+BoardFiles pi5() {
+  return rp1_board("d04170", "Raspberry Pi 5 Model B Rev 1.0", "raspberrypi,5-model-b");
+}
+
+// A 6.1 kernel: the SoC's own GPIO blocks register first, so the I/O chip is gpiochip4, and
+// sysfs numbers from 399. The sheet names the blocks' driver but not their labels or
+// sizes: the labels here are the driver's name, the line counts ours.
+BoardFiles pi5_early() {
+  BoardFiles board = rp1_board("c04170", "Raspberry Pi 5 Model B Rev 1.0", "raspberrypi,5-model-b");
+  board.gpiochip_base = 399;
+  board.earlier_gpiochips = {
+      {"gpio-brcmstb", 32}, {"gpio-brcmstb", 4}, {"gpio-brcmstb", 17}, {"gpio-brcmstb", 6}};
+  return board;
+}
+
+BoardFiles cm5() {
+  return rp1_board("d04180", "Raspberry Pi Compute Module 5 Rev 1.0",
+                   "raspberrypi,5-compute-module");
+}
+
+BoardFiles pi500() { return rp1_board("d04190", "Raspberry Pi 500 Rev 1.0", "raspberrypi,500"); }
 
 }  // namespace
 
@@ -176,6 +203,9 @@ void add_today_boards(std::map<std::string, BoardFiles>& boards) {
   boards.emplace("zero2w", zero2w());
   boards.emplace("pi2b-current", pi2b_current());
   boards.emplace("pi5", pi5());
+  boards.emplace("pi5-early", pi5_early());
+  boards.emplace("cm5", cm5());
+  boards.emplace("pi500", pi500());
 }
 
 }  // namespace pinwork::sim

@@ -10,7 +10,8 @@
 
 namespace pinwork::sim {
 
-// Adds pi3b, pi3bplus, pi4b, zero2w, pi2b-current and pi5.
+// Adds pi3b, pi3bplus, pi4b, zero2w, pi2b-current, and the RP1 boards pi5, pi5-early, cm5
+// and pi500.
 void add_today_boards(std::map<std::string, BoardFiles>& boards);
 
 }  // namespace pinwork::sim

@@ -1,10 +1,19 @@
 #include "platform/sim/wire_nets.hpp"
 
 #include <algorithm>
+#include <pinwork/pinwork.hpp>
+#include <string>
 
 namespace pinwork::sim {
 
 namespace {
+
+// " 3 17" for the pins of a mask, ascending.
+std::string gpio_list(uint64_t pins) {
+  std::string list;
+  for (; pins; pins &= pins - 1) list += " " + std::to_string(__builtin_ctzll(pins));
+  return list;
+}
 
 std::pair<unsigned, unsigned> ordered(unsigned gpio_a, unsigned gpio_b) {
   return {std::min(gpio_a, gpio_b), std::max(gpio_a, gpio_b)};
@@ -64,6 +73,24 @@ uint64_t WireNets::levels(const PinDrive& pins, Fight& fight) const {
     if (level) levels |= net;
   }
   return levels;
+}
+
+uint64_t WireNets::settle(const PinDrive& pins, uint64_t own_levels, uint64_t& conflicts) const {
+  if (!wired_) {
+    conflicts = 0;
+    return own_levels;
+  }
+  Fight fight;
+  const uint64_t wired_levels = levels(pins, fight);
+  const uint64_t now = fight.high | fight.low;
+  for (const uint64_t net : nets_) {
+    if (!(net & now) || (net & conflicts)) continue;
+    LOG_Line(Log_ERROR, "pinwork: simulated wire conflict: high GPIO" +
+                            gpio_list(net & fight.high) + ", low GPIO" +
+                            gpio_list(net & fight.low));
+  }
+  conflicts = now;
+  return (own_levels & ~wired_) | wired_levels;
 }
 
 }  // namespace pinwork::sim

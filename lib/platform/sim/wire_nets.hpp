@@ -42,6 +42,11 @@ class WireNets {
   };
   uint64_t levels(const PinDrive& pins, Fight& fight) const;
 
+  // own_levels (each pin's level by itself) with the wired pins' levels in place of their
+  // own. conflicts holds the fighting drivers of the last settle; a fight that starts now
+  // is logged.
+  uint64_t settle(const PinDrive& pins, uint64_t own_levels, uint64_t& conflicts) const;
+
  private:
   void rebuild();
 
