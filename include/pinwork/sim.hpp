@@ -114,7 +114,7 @@ PINWORK_API uint32_t pin_pull(unsigned gpio);
 /// SYNC_IN) holding a GPIO, as a device sampling the pin does; 0 without a board, and
 /// again after a restart.
 PINWORK_API uint64_t level_reads(unsigned gpio);
-/// An RP1 GPIO's registers as the library would read them (all 0 without an RP1 board).
+/// An RP1 GPIO's registers as the library would read them.
 struct Rp1Words {
   uint32_t ctrl = 0;
   uint32_t status = 0;
@@ -123,6 +123,7 @@ struct Rp1Words {
   bool oe = false;       // of RIO OE
   bool sync_in = false;  // of RIO SYNC_IN
 };
+/// The registers of an RP1 GPIO (all 0 without an RP1 board).
 PINWORK_API Rp1Words rp1_words(unsigned gpio);
 /// A word of a register page as the library would read it (0 without a board).
 PINWORK_API uint32_t register_word(Area area, uint32_t index);

@@ -90,7 +90,8 @@ uint32_t soc_base_page(Soc soc) {
     case Soc::bcm2836:
     case Soc::bcm2837: return 0x3F000;
     case Soc::bcm2711: return 0xFE000;
-    case Soc::bcm2712:
+    // The SoC's own peripherals; the header's GPIO is in RP1, found by its own window.
+    case Soc::bcm2712: return 0x107C000;
     case Soc::unknown: break;
   }
   return 0;

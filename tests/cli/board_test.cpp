@@ -40,18 +40,20 @@ TEST(CliBoard, InfoOnTodaysBoards) {
       {"zero2w",
        "Board    : Raspberry Pi Zero 2 W Rev 1.0\nProcessor: BCM2837\nMemory   : 512 MB\n"
        "Base     : 0x3F000000\n"},
+      {"pi5",
+       "Board    : Raspberry Pi 5 Model B Rev 1.0\nProcessor: BCM2712\nMemory   : 8 GB\n"
+       "Base     : 0x107C000000\n"},
+      {"pi500",
+       "Board    : Raspberry Pi 500 Rev 1.0\nProcessor: BCM2712\nMemory   : 8 GB\n"
+       "Base     : 0x107C000000\n"},
   };
   for (const auto& [name, head] : boards) {
     SCOPED_TRACE(name);
     auto info = run_cli({"--sim", name, "info"});
     EXPECT_EQ(info.status, cli::kOk);
     EXPECT_EQ(info.out.rfind(head, 0), 0u) << info.out;
+    EXPECT_EQ(info.err, "");
   }
-  auto refused = run_cli({"--sim", "pi5", "info"});
-  EXPECT_EQ(refused.status, cli::kFailed);
-  EXPECT_NE(refused.err.find("pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"),
-            std::string::npos)
-      << refused.err;
   sim::restart("pi2b");
 }
 

@@ -138,10 +138,13 @@ TEST_F(BoardId, NamedBoards) {
       {"pi4b", "", "rev4;4GB;4B;c03114;40", true, 0xFE000},
       {"zero2w", "", "rev0;512MB;Zero 2 W;902120;40", true, 0x3F000},
       {"pi2b-current", "BCM2835", "rev3;1GB;PI2B;a01041;40", true, 0x3F000},
-      {"pi5", "", "rev0;8GB;5;d04170;40", false, 0x20000},
+      {"pi5", "", "rev0;8GB;5;d04170;40", true, 0x107C000},
+      {"pi5-early", "", "rev0;4GB;5;c04170;40", true, 0x107C000},
+      {"cm5", "", "rev0;8GB;CM5;d04180;0", true, 0x107C000},
+      {"pi500", "", "rev0;8GB;500;d04190;40", true, 0x107C000},
   };
   std::vector<std::string> names = sim::board_names();
-  EXPECT_EQ(names.size(), 13u);
+  EXPECT_EQ(names.size(), 16u);
   for (const auto& b : boards) {
     SCOPED_TRACE(b.name);
     names.erase(std::remove(names.begin(), names.end(), b.name), names.end());

@@ -111,33 +111,30 @@ TEST_F(TodaysBoards, DecodedRevisionCodes) {
   }
 }
 
-TEST_F(TodaysBoards, Pi5IsRefusedWithItsOwnLineAndNeverMapped) {
-  const std::string err = restart_with("pi5");
-  EXPECT_TRUE(
-      logged_once(err, "ERR", "pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"))
-      << err;
-  EXPECT_FALSE(board_supported());
-  EXPECT_EQ(rpi_soc(), "BCM2712");
-  EXPECT_EQ(rpi_model(), "Raspberry Pi 5 Model B Rev 1.0");
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(rpi_mmap_init(), -1);
-  EXPECT_FALSE(valid_gpio_regidx(0));
-  const std::string direct = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(direct.find("ERR pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet\n"),
-            std::string::npos)
-      << direct;
-  // A Hardware line of the 2015 chips does not make it drivable either.
+TEST_F(TodaysBoards, Pi5FamilyIsDrivenThroughRp1) {
+  for (const char* name : {"pi5", "pi5-early", "cm5", "pi500"}) {
+    SCOPED_TRACE(name);
+    const std::string err = restart_with(name);
+    EXPECT_EQ(err.find("ERR"), std::string::npos) << err;
+    EXPECT_TRUE(board_supported());
+    EXPECT_EQ(rpi_soc(), "BCM2712");
+    EXPECT_EQ(rpi_mmap_init(), 0);
+    // The mapping is RP1's window: its last word is a valid index, past any BCM block's.
+    EXPECT_TRUE(valid_gpio_regidx(0x30000 / 4 - 1));
+  }
+  EXPECT_EQ(rpi_model(), "Raspberry Pi 500 Rev 1.0");
+  // A Hardware line of the 2015 chips does not make it a BCM283x.
   sim::BoardFiles files = files_of("pi5");
   files.cpuinfo += "Hardware\t: BCM2709\n";
-  EXPECT_TRUE(logged_once(restart_with(files), "ERR",
-                          "pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"));
-  EXPECT_FALSE(board_supported());
-  // Every code naming the Pi 5's processor is refused the same way, whatever its type.
+  restart_with(files);
+  EXPECT_TRUE(board_supported());
+  EXPECT_EQ(rpi_soc(), "BCM2712");
+  EXPECT_TRUE(valid_gpio_regidx(0x30000 / 4 - 1));
+  // Every code naming the Pi 5's processor is one of the family, whatever its type.
   for (const char* code : {"d04180", "d04190", "d041a0", "d041f0", "c04114"}) {
     SCOPED_TRACE(code);
-    EXPECT_TRUE(logged_once(restart_with(std::string("custom:BCM2835:") + code), "ERR",
-                            "pinwork: Raspberry Pi 5 family (RP1 GPIO) not supported yet"));
-    EXPECT_FALSE(board_supported());
+    restart_with(std::string("custom:BCM2835:") + code);
+    EXPECT_TRUE(board_supported());
     EXPECT_EQ(rpi_soc(), "BCM2712");
   }
 }
