@@ -45,8 +45,7 @@ void GPIO_SetStruct(GPIO_struct_t& gpio_struct, t_port_dir mode, int32_t nr, int
   s.regget = s.regset = s.regclr = gpio::GPLEV0;
   s.State = false;
   s.rev_polarity = has(flags, ReversePOLARITY) ? 1 : 0;
-  s.Port_Dir =
-      (mode == PWMHW && !gpio::pin_chip().pwm().has_channel(gpio)) ? PWMSW : mode;
+  s.Port_Dir = (mode == PWMHW && !gpio::pin_chip().pwm().has_channel(gpio)) ? PWMSW : mode;
   // Only the SoC's own GPIO numbers: larger ones would wrap onto another pin's bits.
   s.initok = gpio >= 0 && gpio < gpio::kGpioCount;
   if (s.initok) {

@@ -17,8 +17,8 @@ constexpr WordTable bcm_words() {
   WordTable table{};
   for (uint32_t gpio = 0; gpio < kGpioCount; ++gpio) {
     const uint32_t word = gpio / 32;
-    table[gpio] = {GPSET0 + word,      GPCLR0 + word, GPLEV0 + word, 1u << (gpio % 32),
-                   GPFSEL0 + gpio / 10, 7u << (3 * (gpio % 10))};
+    table[gpio] = {GPSET0 + word,     GPCLR0 + word,       GPLEV0 + word,
+                   1u << (gpio % 32), GPFSEL0 + gpio / 10, 7u << (3 * (gpio % 10))};
   }
   return table;
 }
@@ -29,12 +29,9 @@ constexpr WordTable rp1_words() {
   for (uint32_t gpio = 0; gpio < kGpioCount; ++gpio) {
     const rp1::PinPlace p = rp1::place(gpio);
     const uint32_t out = rp1::rio_index(p.bank, rp1::kRioOut);
-    table[gpio] = {out + rp1::kSetAlias,
-                   out + rp1::kClearAlias,
-                   rp1::rio_index(p.bank, rp1::kRioSyncIn),
-                   1u << p.bit,
-                   rp1::ctrl_index(gpio),
-                   rp1::kFuncselMask};
+    table[gpio] = {
+        out + rp1::kSetAlias, out + rp1::kClearAlias, rp1::rio_index(p.bank, rp1::kRioSyncIn),
+        1u << p.bit,          rp1::ctrl_index(gpio),  rp1::kFuncselMask};
   }
   return table;
 }

@@ -72,9 +72,7 @@ class BcmPinChip final : public PinChip {
     }
   }
 
-  const char* alt_name(int32_t gpio, uint8_t alt) const override {
-    return bcm_alt_name(gpio, alt);
-  }
+  const char* alt_name(int32_t gpio, uint8_t alt) const override { return bcm_alt_name(gpio, alt); }
 
   uint32_t last_index() const override {
     return core::board_soc() == core::Soc::bcm2711 ? kGpioLastIndex2711 : kGpioLastIndex;

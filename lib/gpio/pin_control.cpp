@@ -27,8 +27,9 @@ void set_edge_detect(const char* op, uint32_t first_index, int32_t gpio, bool en
   if (!valid_pin(op, gpio)) return;
   const std::string line = std::string(op) + ": GPIO" + gpio_text(gpio);
   if (!gpio::pin_chip().has_edge_detect()) {
-    LOG_Line(LOG_DEBUG, line + " has no register edge detect on RP1; edges come through "
-                               "the kernel (gpio_set_int)");
+    LOG_Line(LOG_DEBUG, line +
+                            " has no register edge detect on RP1; edges come through "
+                            "the kernel (gpio_set_int)");
     return;
   }
   LOG_Line(LOG_DEBUG, line + " enable: " + Bool2Str(enable));

@@ -5,8 +5,8 @@
 // descriptor and calls through here for the registers.
 
 #include <cstdint>
-#include <string>
 #include <pinwork/pinwork.hpp>
+#include <string>
 
 namespace pinwork::gpio {
 

@@ -65,8 +65,8 @@ bool pci_to_cpu(uint64_t pci_address, uint64_t& cpu_address) {
 uint64_t window_address() {
   uint64_t pci = 0, cpu = 0;
   if (rp1_to_pci(pci) && pci_to_cpu(pci, cpu) && cpu % 4096 == 0) return cpu;
-  LOG_Line(LOG_DEBUG, "rpi_mmap_init: no RP1 window in the device tree, using 0x" +
-                          Num2Hex(kPi5Window, 10));
+  LOG_Line(LOG_DEBUG,
+           "rpi_mmap_init: no RP1 window in the device tree, using 0x" + Num2Hex(kPi5Window, 10));
   return kPi5Window;
 }
 

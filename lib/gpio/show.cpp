@@ -50,8 +50,8 @@ std::string bit_string(uint32_t value) {
   return text;
 }
 
-void show_area_at(const std::string& title, uint32_t physical_page, const std::string& pointer_label,
-                  const volatile uint32_t* area) {
+void show_area_at(const std::string& title, uint32_t physical_page,
+                  const std::string& pointer_label, const volatile uint32_t* area) {
   print_line(title + Num2Hex(physical_page, 8) + "  PageSize: " + UNum2Str(4096) + pointer_label +
              Num2Hex(reinterpret_cast<uintptr_t>(area), 8));
   show_reg_ruler();

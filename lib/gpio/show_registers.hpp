@@ -11,8 +11,8 @@ namespace pinwork::gpio {
 std::string bit_string(uint32_t value);
 // The dump's head line (the area's physical page, the page size, where it is mapped) and
 // the bit ruler.
-void show_area_at(const std::string& title, uint32_t physical_page, const std::string& pointer_label,
-                  const volatile uint32_t* area);
+void show_area_at(const std::string& title, uint32_t physical_page,
+                  const std::string& pointer_label, const volatile uint32_t* area);
 
 void show_bcm_gpio_registers();
 void show_rp1_gpio_registers();

@@ -67,8 +67,9 @@ void show_rp1_gpio_registers() {
     }
   for (uint32_t gpio = 0; gpio < static_cast<uint32_t>(kGpioCount); ++gpio) {
     const auto pin = static_cast<int32_t>(gpio);
-    print_line("GPIO" + two_digits(gpio) + "   : CTRL " + hex_word(gpio_reg_read(ctrl_index(gpio))) +
-               " STATUS " + hex_word(gpio_reg_read(status_index(gpio))) + " PAD " +
+    print_line("GPIO" + two_digits(gpio) + "   : CTRL " +
+               hex_word(gpio_reg_read(ctrl_index(gpio))) + " STATUS " +
+               hex_word(gpio_reg_read(status_index(gpio))) + " PAD " +
                hex_word(gpio_reg_read(pad_index(gpio))) + " " +
                gpio_mode_text(pin, gpio_get_FSEL(pin), true));
   }
