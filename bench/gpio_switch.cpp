@@ -1,5 +1,5 @@
 // Toggle rate of a GPIO on the simulated board: GPIO_Switch and gpio_write_pin beside the
-// bare stores they are made of. "store helper on the simulated page" is the floor for
+// bare stores they are made of, on the Pi 2's GPIO block and the Pi 5's RP1 (pi5:1). "store helper on the simulated page" is the floor for
 // anything that switches a simulated pin: the volatile store plus the board's reaction
 // (level update and edge record); "plain volatile store" leaves the board out.
 #include <benchmark/benchmark.h>
@@ -21,6 +21,17 @@ constexpr uint32_t kMask = 1u << kGpio;
 
 void on_simulated_pi2() {
   if (!sim::active() || rpi_hw() != "BCM2709") sim::restart("pi2b");
+  gpio_set_OUTPUT(kGpio);
+  sim::clear_edges();
+}
+
+// Argument 0: the Pi 2's BCM283x GPIO block; 1: the Pi 5's RP1.
+void on_simulated_board(const benchmark::State& state) {
+  if (state.range(0) == 0) {
+    on_simulated_pi2();
+    return;
+  }
+  sim::restart("pi5");
   gpio_set_OUTPUT(kGpio);
   sim::clear_edges();
 }
@@ -50,7 +61,7 @@ void BM_StoreHelperOnSimulatedPage(benchmark::State& state) {
 BENCHMARK(BM_StoreHelperOnSimulatedPage);
 
 void BM_GPIO_Switch(benchmark::State& state) {
-  on_simulated_pi2();
+  on_simulated_board(state);
   GPIO_struct_t pin;
   GPIO_SetStruct(pin, OUTPUT, 1, kGpio, "bench", 0);
   GPIO_Setup(pin);
@@ -61,10 +72,10 @@ void BM_GPIO_Switch(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GPIO_Switch);
+BENCHMARK(BM_GPIO_Switch)->ArgName("pi5")->Arg(0)->Arg(1);
 
 void BM_gpio_write_pin(benchmark::State& state) {
-  on_simulated_pi2();
+  on_simulated_board(state);
   bool on = false;
   for (auto _ : state) {
     on = !on;
@@ -72,7 +83,7 @@ void BM_gpio_write_pin(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_gpio_write_pin);
+BENCHMARK(BM_gpio_write_pin)->ArgName("pi5")->Arg(0)->Arg(1);
 
 // The same with a jumper to an input: every store also settles the net.
 void BM_gpio_write_pin_through_wire(benchmark::State& state) {
