@@ -90,8 +90,9 @@ class BcmPinChip final : public PinChip {
 }  // namespace
 
 const PinChip& bcm_pin_chip() {
-  static const BcmPinChip chip;
-  return chip;
+  // Never destroyed: the exit procedure still drives pins at process end.
+  static const auto* chip = new BcmPinChip;
+  return *chip;
 }
 
 }  // namespace pinwork::gpio

@@ -114,8 +114,9 @@ class Rp1PinChip final : public PinChip {
 }  // namespace
 
 const PinChip& rp1_pin_chip() {
-  static const Rp1PinChip chip;
-  return chip;
+  // Never destroyed: the exit procedure still drives pins at process end.
+  static const auto* chip = new Rp1PinChip;
+  return *chip;
 }
 
 }  // namespace pinwork::gpio

@@ -127,8 +127,9 @@ class BcmPwmChip final : public PwmChip {
 }  // namespace
 
 const PwmChip& bcm_pwm_chip() {
-  static const BcmPwmChip chip;
-  return chip;
+  // Never destroyed: the exit procedure still drives pins at process end.
+  static const auto* chip = new BcmPwmChip;
+  return *chip;
 }
 
 }  // namespace pinwork::gpio

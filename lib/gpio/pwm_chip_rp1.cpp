@@ -122,8 +122,9 @@ class Rp1PwmChip final : public PwmChip {
 }  // namespace
 
 const PwmChip& rp1_pwm_chip() {
-  static const Rp1PwmChip chip;
-  return chip;
+  // Never destroyed: the exit procedure still drives pins at process end.
+  static const auto* chip = new Rp1PwmChip;
+  return *chip;
 }
 
 }  // namespace pinwork::gpio
