@@ -177,7 +177,11 @@ void Rp1Block::settle() {
   for (unsigned gpio = 0; gpio < kPins; ++gpio) {
     const auto [bank, n] = place(gpio);
     const uint32_t word = status(gpio, now >> gpio & 1);
-    put(status_word(gpio), word);
+    // Most stores change one pin: the others' four words stay as they are.
+    if (word != status_[gpio]) {
+      status_[gpio] = word;
+      put(status_word(gpio), word);
+    }
     if (word & kInFromPad) sync_in[bank] |= 1u << n;
     if (word & kIrqToProc) ints[bank] |= 1u << n;
   }

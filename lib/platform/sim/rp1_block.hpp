@@ -81,6 +81,7 @@ class Rp1Block : public RegisterBlock, public GpioPins {
   uint32_t oe_[rp1::kBanks] = {};
   uint32_t inte_[rp1::kBanks] = {};
   uint32_t latched_[kPins] = {};  // STATUS's latched edge bits
+  uint32_t status_[kPins] = {};   // the STATUS words in the page
   uint64_t driven_ = 0;           // pins driven from outside
   uint64_t driven_level_ = 0;
   uint64_t levels_ = 0;  // the levels at the pins
