@@ -72,9 +72,7 @@ class BcmPinChip final : public PinChip {
     }
   }
 
-  const char* alt_name(int32_t gpio, uint8_t alt) const override {
-    return bcm_alt_name(gpio, alt);
-  }
+  const char* alt_name(int32_t gpio, uint8_t alt) const override { return bcm_alt_name(gpio, alt); }
 
   uint32_t last_index() const override {
     return core::board_soc() == core::Soc::bcm2711 ? kGpioLastIndex2711 : kGpioLastIndex;
@@ -92,8 +90,10 @@ class BcmPinChip final : public PinChip {
 }  // namespace
 
 const PinChip& bcm_pin_chip() {
-  static const BcmPinChip chip;
-  return chip;
+  // Never destroyed: PWM and encoder threads still running at process end use it until the
+  // library exit, which runs after static destructors, has joined them.
+  static const auto* chip = new BcmPinChip;
+  return *chip;
 }
 
 }  // namespace pinwork::gpio

@@ -24,7 +24,8 @@ int32_t funcsel_of(uint32_t code) {
   if (code <= 1) return kFuncselRio;
   if (code == 2) return 5;  // ALT5: RP1's a5 is the plain GPIO
   for (uint32_t funcsel = 0; funcsel < 9; ++funcsel)
-    if (funcsel != kFuncselRio && kCodeOfFuncsel[funcsel] == code) return static_cast<int32_t>(funcsel);
+    if (funcsel != kFuncselRio && kCodeOfFuncsel[funcsel] == code)
+      return static_cast<int32_t>(funcsel);
   return -1;
 }
 
@@ -97,9 +98,7 @@ class Rp1PinChip final : public PinChip {
     }
   }
 
-  const char* alt_name(int32_t gpio, uint8_t alt) const override {
-    return rp1_alt_name(gpio, alt);
-  }
+  const char* alt_name(int32_t gpio, uint8_t alt) const override { return rp1_alt_name(gpio, alt); }
 
   uint32_t last_index() const override { return kLastIndex; }
 
@@ -115,8 +114,10 @@ class Rp1PinChip final : public PinChip {
 }  // namespace
 
 const PinChip& rp1_pin_chip() {
-  static const Rp1PinChip chip;
-  return chip;
+  // Never destroyed: PWM and encoder threads still running at process end use it until the
+  // library exit, which runs after static destructors, has joined them.
+  static const auto* chip = new Rp1PinChip;
+  return *chip;
 }
 
 }  // namespace pinwork::gpio

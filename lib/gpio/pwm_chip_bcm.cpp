@@ -120,16 +120,17 @@ class BcmPwmChip final : public PwmChip {
   void show_clock_registers() const override {
     show_area_at("CLKBase  : ", static_cast<uint32_t>(peripheral_base_page()) + kClkPageOffset,
                  " CLK-Map-ptr:   0x", clk_area());
-    for (uint32_t idx : {CM_PWMCTL, CM_PWMDIV})
-      print_line(pwm_reg_line(idx, clk_reg_read(idx)));
+    for (uint32_t idx : {CM_PWMCTL, CM_PWMDIV}) print_line(pwm_reg_line(idx, clk_reg_read(idx)));
   }
 };
 
 }  // namespace
 
 const PwmChip& bcm_pwm_chip() {
-  static const BcmPwmChip chip;
-  return chip;
+  // Never destroyed: PWM and encoder threads still running at process end use it until the
+  // library exit, which runs after static destructors, has joined them.
+  static const auto* chip = new BcmPwmChip;
+  return *chip;
 }
 
 }  // namespace pinwork::gpio

@@ -44,9 +44,7 @@ uint32_t channel_word(uint32_t channel, uint32_t word) {
 // enable bits of RP1's clocks are not public, so the library does not start it itself.
 bool clock_running() { return os::exists(kDriverDir + rp1::pwm0_device_name()); }
 
-void latch_update() {
-  pwm_reg_write(kGlobalCtrl, pwm_reg_read(kGlobalCtrl) | kSetUpdate);
-}
+void latch_update() { pwm_reg_write(kGlobalCtrl, pwm_reg_read(kGlobalCtrl) | kSetUpdate); }
 
 // RP1's PWM0: GPIO 12 and 13 on channels 0 and 1 (a0), 18 and 19 on channels 2 and 3 (a3).
 class Rp1PwmChip final : public PwmChip {
@@ -124,8 +122,10 @@ class Rp1PwmChip final : public PwmChip {
 }  // namespace
 
 const PwmChip& rp1_pwm_chip() {
-  static const Rp1PwmChip chip;
-  return chip;
+  // Never destroyed: PWM and encoder threads still running at process end use it until the
+  // library exit, which runs after static destructors, has joined them.
+  static const auto* chip = new Rp1PwmChip;
+  return *chip;
 }
 
 }  // namespace pinwork::gpio
