@@ -10,6 +10,7 @@
 namespace pinwork {
 namespace {
 
+using testing_support::keyed;
 using testing_support::PinEdge;
 
 constexpr unsigned kTxGpio = 17;
@@ -34,19 +35,6 @@ class MorseTest : public testing::Test {
     return testing_support::edges_of(testing_support::recorded_edges(), kTxGpio);
   }
 };
-
-// Marks as '.' or '-' and gaps as 'g' (inside a character) or 'G' (longer); the classes
-// are two units apart, far more than a late wake-up moves an edge.
-std::string keyed(const std::vector<PinEdge>& edges, double unit_us) {
-  std::string pattern;
-  const std::vector<double> intervals = testing_support::intervals_us(edges);
-  for (size_t i = 0; i < intervals.size(); ++i) {
-    const bool mark = edges[i].level;
-    const bool long_one = intervals[i] >= 2 * unit_us;
-    pattern += mark ? (long_one ? '-' : '.') : (long_one ? 'G' : 'g');
-  }
-  return pattern;
-}
 
 TEST_F(MorseTest, SosLinesAndKeying) {
   EXPECT_EQ(send("SOS"), "Morse: SOS\nS ...\nO ---\nS ...\n\n");

@@ -12,46 +12,16 @@
 namespace pinwork {
 namespace {
 
+using testing_support::alternates_from_high;
+using testing_support::expected_waits;
+using testing_support::kElroWaves;
+using testing_support::kIntertechnoWaves;
+using testing_support::kNexaWaves;
 using testing_support::PinEdge;
+using testing_support::played_waits;
+using testing_support::Waveforms;
 
 constexpr unsigned kTxGpio = 27;  // header pin 13 on connector revision 2
-
-// The waits of a symbol's waveform as classes: s short, l long, S sync.
-using Waveforms = std::map<char, std::string>;
-const Waveforms kElroWaves{{'0', "slls"}, {'1', "slsl"}, {'S', "sS"}};
-const Waveforms kNexaWaves{{'0', "slsl"}, {'X', "slls"}, {'S', "sS"}};
-const Waveforms kIntertechnoWaves{{'0', "slsl"}, {'1', "lssl"}, {'S', "sS"}};
-
-std::string expected_waits(const std::string& telegram, const Waveforms& waves) {
-  std::string waits;
-  for (char symbol : telegram) waits += waves.at(symbol);
-  return waits;
-}
-
-// Classifies each interval of one repetition by its shortest instance over all
-// repetitions. Every wait starts after the edge that opens it was recorded, so an
-// interval is never shorter than its wait: a descheduled thread only lengthens it.
-std::string played_waits(const std::vector<PinEdge>& tx, size_t repeats, double short_us) {
-  if (repeats == 0 || tx.size() % repeats != 0) return "edge count " + std::to_string(tx.size());
-  const size_t per_round = tx.size() / repeats;
-  const std::vector<double> intervals = testing_support::intervals_us(tx);
-  std::string waits;
-  for (size_t position = 0; position < per_round; ++position) {
-    double shortest = 1e300;
-    for (size_t round = 0; round < repeats; ++round) {
-      const size_t at = round * per_round + position;
-      if (at < intervals.size()) shortest = std::min(shortest, intervals[at]);
-    }
-    waits += shortest < 2 * short_us ? 's' : (shortest < 10 * short_us ? 'l' : 'S');
-  }
-  return waits;
-}
-
-bool alternates_from_high(const std::vector<PinEdge>& edges) {
-  for (size_t i = 0; i < edges.size(); ++i)
-    if (edges[i].level != (i % 2 == 0)) return false;
-  return true;
-}
 
 class OokTest : public testing::Test {
  protected:
