@@ -1,7 +1,8 @@
 // Toggle rate of a GPIO on the simulated board: GPIO_Switch and gpio_write_pin beside the
-// bare stores they are made of, on the Pi 2's GPIO block and the Pi 5's RP1 (pi5:1). "store helper on the simulated page" is the floor for
-// anything that switches a simulated pin: the volatile store plus the board's reaction
-// (level update and edge record); "plain volatile store" leaves the board out.
+// bare stores they are made of, on the Pi 2's GPIO block and the Pi 5's RP1 (pi5:1). "store helper
+// on the simulated page" is the floor for anything that switches a simulated pin: the volatile
+// store plus the board's reaction (level update and edge record); "plain volatile store" leaves the
+// board out.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

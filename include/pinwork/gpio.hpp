@@ -132,7 +132,12 @@ PINWORK_API std::string gpio_mode_text(int32_t gpio, uint8_t code, bool with_nam
 /// gpio_get_FSEL's codes for the functions of the Pi 5 family's RP1 I/O chip that have no
 /// GPFSEL code: a6 (the processor's RIO), a7 (PIO), a8, and no function selected. RP1's a0
 /// to a4 report the codes of ALT0 to ALT4, its a5 (plain GPIO) input or output.
-enum t_fsel_rp1 : uint8_t { FSEL_RP1_A6 = 8, FSEL_RP1_A7 = 9, FSEL_RP1_A8 = 10, FSEL_RP1_NONE = 11 };
+enum t_fsel_rp1 : uint8_t {
+  FSEL_RP1_A6 = 8,
+  FSEL_RP1_A7 = 9,
+  FSEL_RP1_A8 = 10,
+  FSEL_RP1_NONE = 11
+};
 
 /// The pin's current function-select code; 0 for numbers outside 0 to 53.
 PINWORK_API uint8_t gpio_get_FSEL(int32_t gpio);
