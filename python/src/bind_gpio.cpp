@@ -29,6 +29,14 @@ void bind_records(py::module_& m) {
       .value("FallingEDGE", FallingEDGE)
       .value("ReversePOLARITY", ReversePOLARITY)
       .export_values();
+  py::enum_<t_fsel_rp1>(m, "t_fsel_rp1",
+                        "gpio_get_FSEL's codes of the Pi 5's I/O chip functions without a "
+                        "GPFSEL code.")
+      .value("FSEL_RP1_A6", FSEL_RP1_A6)
+      .value("FSEL_RP1_A7", FSEL_RP1_A7)
+      .value("FSEL_RP1_A8", FSEL_RP1_A8)
+      .value("FSEL_RP1_NONE", FSEL_RP1_NONE)
+      .export_values();
 
   py::class_<PWM_struct_t>(m, "PWM_struct_t", "PWM settings of a pin descriptor.")
       .def(py::init<>())
