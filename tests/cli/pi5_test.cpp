@@ -51,8 +51,12 @@ TEST_F(CliPi5, PinActionsAndPrintoutsOnEachBoardOfTheFamily) {
     EXPECT_EQ(sim::pin_function(17), 1u);
     EXPECT_EQ(run_cli({"pin", "22", "in", "pull", "up", "read"}).out, "H\n");
     EXPECT_EQ(sim::pin_pull(22), 2u);
-    EXPECT_EQ(run_cli({"header", "13", "out", "high"}).status, cli::kOk);
-    EXPECT_TRUE(sim::pin_level(27));
+    // The compute module has no header of its own.
+    const std::string board_name = board;
+    if (board_name != "cm5") {
+      EXPECT_EQ(run_cli({"header", "13", "out", "high"}).status, cli::kOk);
+      EXPECT_TRUE(sim::pin_level(27));
+    }
 
     auto readall = run_cli({"readall"});
     EXPECT_EQ(readall.status, cli::kOk) << readall.err;
@@ -68,9 +72,10 @@ TEST_F(CliPi5, PinActionsAndPrintoutsOnEachBoardOfTheFamily) {
 
 TEST_F(CliPi5, AltFunctionsAreTheChipsOwn) {
   // a3 on GPIO 18 is PWM0's channel 2, read back as the ALT3 code.
+  const uint32_t neighbour = sim::pin_function(17);
   EXPECT_EQ(run_cli({"pin", "18", "alt", "3"}).status, cli::kOk);
   EXPECT_EQ(sim::pin_function(18), 7u);
-  EXPECT_EQ(sim::pin_function(17), 0u) << "a neighbour changed";
+  EXPECT_EQ(sim::pin_function(17), neighbour) << "a neighbour changed";
 }
 
 TEST_F(CliPi5, HardwarePwmOnEachChannel) {

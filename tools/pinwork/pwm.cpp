@@ -56,11 +56,13 @@ int run_pwm(const PwmArgs& args) {
   double freq = args.freq > 0 ? args.freq : pin.PWM.pwm_freq;
   uint32_t range = args.range > 0 ? args.range : pin.PWM.pwm_dutyrange;
   pwm_SetStruct(pin, 0, freq, range, args.value);
-  pwm_SetClock(pin);
+  // The clock after the set-up, which keeps the block's control word: a channel the
+  // library refuses is then refused in one line, not once per call.
   if (!GPIO_Setup(pin)) {
     std::cerr << "pinwork pwm: GPIO" << args.gpio << " could not be set up for PWM\n";
     return kFailed;
   }
+  pwm_SetClock(pin);
   std::ostringstream line;
   line << "PWM on GPIO" << args.gpio << (args.hardware ? " (hardware): " : " (software): ") << freq
        << " Hz, value " << pin.PWM.value << " of " << range;
