@@ -470,3 +470,13 @@ def test_servo_pulse_follows_its_value(factory, board):
     assert wait_until(lambda: len(board.edges(23)) >= 4)
     servo.close()
     assert board.pin_function(23) == 0 and board.pin_level(23) is False
+
+
+@pytest.mark.parametrize("board", ["pi5"], indirect=True)
+def test_pi5_functions_without_a_gpfsel_code_are_named(factory):
+    pin = factory.pin(17)
+    assert pin.function == "none"  # the I/O chip's reset state
+    pinwork.gpio_set_ALT(17, int(pinwork.FSEL_RP1_A7))
+    assert pin.function == "alt7"
+    pin.function = "output"
+    assert pin.function == "output"
