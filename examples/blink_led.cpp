@@ -1,18 +1,24 @@
-// Blinks the board's status LED five times.
+// Blinks the board's status LED five times; where the library cannot reach that LED (it
+// sits behind the firmware on a Pi 3, on the SoC's own GPIO on a Pi 5), an LED on GPIO 17
+// (header pin 11, through a resistor to ground) instead.
 //   PINWORK_SIM=pi2b ./pinwork-blink-led
 #include <iostream>
 #include <pinwork/pinwork.hpp>
 
 using namespace pinwork;
 
+namespace {
+constexpr int32_t kHeaderLed = 17;
+}
+
 int main() {
   if (!board_supported()) return 1;  // the library has logged why
-  const int32_t led = rpi_status_led();
+  const int32_t led = rpi_status_led() >= 0 ? rpi_status_led() : kHeaderLed;
   gpio_set_OUTPUT(led);
   for (int n = 1; n <= 5; ++n) {
-    LED_Status(true);
+    gpio_write_pin(led, true);
     wait_milliseconds(250);
-    LED_Status(false);
+    gpio_write_pin(led, false);
     wait_milliseconds(250);
     std::cout << "blink " << n << " on GPIO" << led << '\n';
   }

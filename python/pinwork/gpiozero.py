@@ -2,7 +2,8 @@
 
 Pins are driven through the library's register access; edges come from its interrupt
 service (one service thread per watched pin), PWM from its software PWM threads or, on
-GPIO 18 and 19, the hardware channels.
+the pins with a hardware channel (GPIO 18 and 19; 12, 13, 18 and 19 on a Pi 5), the
+hardware PWM.
 """
 import threading
 import time
@@ -18,6 +19,7 @@ from gpiozero.exc import (
     PinSetInput,
     PinUnknownPi,
 )
+from gpiozero.pins.data import PiBoardInfo
 from gpiozero.pins.pi import PiFactory, PiPin
 
 import pinwork as _pw
@@ -34,17 +36,21 @@ _FUNCTIONS = {
     "alt5": 2,
 }
 _FUNCTION_NAMES = {code: name for name, code in _FUNCTIONS.items()}
+# A Pi 5's I/O chip has functions no GPFSEL code names: they can be read, not set.
+_FUNCTION_NAMES.update({int(_pw.FSEL_RP1_A6): "alt6", int(_pw.FSEL_RP1_A7): "alt7",
+                        int(_pw.FSEL_RP1_A8): "alt8", int(_pw.FSEL_RP1_NONE): "none"})
 _PULLS = ("up", "down", "floating")
 _EDGES = ("both", "rising", "falling", "none")
-_HARDWARE_PWM_GPIOS = (18, 19)
 # Software PWM counts duty values 0 to _PWM_STEPS: range - 1 is the full period.
 _PWM_STEPS = 1000
 # A software PWM period is whole microseconds in 32 bits, and a thread cannot time
 # periods much shorter than 100 us.
 _SOFTWARE_PWM_HZ = (1e6 / 0xFFFFFFFF, 10000.0)
 # A hardware channel counts at least two ticks of the PWM clock (at most 54 MHz / 32) per
-# period; the library picks clock and range within these bounds, or refuses.
+# period; the library picks clock and range within these bounds, or refuses. A Pi 5's
+# channels count a fixed 50 MHz clock with a 32-bit range.
 _HARDWARE_PWM_HZ = (1e-3, 54e6 / 32 / 2)
+_RP1_HARDWARE_PWM_HZ = (50e6 / 0xFFFFFFFF, 50e6 / 2)
 
 
 # A board whose kernel shows no revision code (Revision 0000, as on an emulated Pi 2) is
@@ -52,10 +58,13 @@ _HARDWARE_PWM_HZ = (1e-3, 54e6 / 32 / 2)
 # processor the library found. Model names by the longest match first; memory is the
 # library's when known, else the smallest the model was made with.
 _MODEL_TYPES = (
+    ("Compute Module 5", 0x18, 2048),
     ("Compute Module 4", 0x14, 1024),
     ("Compute Module 3 Plus", 0x10, 1024),
     ("Compute Module 3", 0x0A, 1024),
     ("Compute Module", 0x06, 512),
+    ("Pi 500", 0x19, 8192),
+    ("Pi 5 Model B", 0x17, 2048),
     ("Pi 400", 0x13, 4096),
     ("Pi 4 Model B", 0x11, 1024),
     ("Pi 3 Model B Plus", 0x0D, 1024),
@@ -70,8 +79,19 @@ _MODEL_TYPES = (
     ("Model B", 0x01, 256),
     ("Model A", 0x00, 256),
 )
-_PROCESSORS = {"BCM2835": 0, "BCM2836": 1, "BCM2837": 2, "BCM2711": 3}
-_MEMORY_CODES = {256: 0, 512: 1, 1024: 2, 2048: 3, 4096: 4, 8192: 5}
+_PROCESSORS = {"BCM2835": 0, "BCM2836": 1, "BCM2837": 2, "BCM2711": 3, "BCM2712": 4}
+_MEMORY_CODES = {256: 0, 512: 1, 1024: 2, 2048: 3, 4096: 4, 8192: 5, 16384: 6}
+
+# The Pi 5 family by the type field of its revision code, for a gpiozero whose table
+# predates it (it names them "???" with an unknown processor): model, release, storage,
+# USB ports and how many of them are USB 3, camera and display connectors. All have the
+# 40-pin header, Gigabit Ethernet, Wi-Fi and Bluetooth.
+_PI5_FAMILY = {
+    0x17: ("5B", "2023Q4", "MicroSD", 4, 2, 2, 2),
+    0x18: ("CM5", "2024Q4", "eMMC / off-board", 2, 2, 2, 2),
+    0x19: ("500", "2024Q4", "MicroSD", 3, 2, 0, 0),
+    0x1A: ("CM5 Lite", "2024Q4", "off-board", 2, 2, 2, 2),
+}
 
 
 def _revision_from_code():
@@ -96,6 +116,30 @@ def _revision_from_model():
     return None
 
 
+def _board_info(revision):
+    """gpiozero's description of the board, completed for a Pi 5 its table lacks."""
+    info = PiBoardInfo.from_revision(revision)
+    family = _PI5_FAMILY.get(revision >> 4 & 0xFF) if revision & 0x800000 else None
+    if family is None or info.model != "???":
+        return info
+    model, released, storage, usb, usb3, csi, dsi = family
+    return info._replace(
+        model=model, released=released, soc="BCM2712", storage=storage,
+        memory=256 << (revision >> 20 & 7), usb=usb, usb3=usb3, ethernet=1, eth_speed=1000,
+        wifi=True, bluetooth=True, csi=csi, dsi=dsi)
+
+
+def _hardware_pwm_gpios():
+    """The header GPIOs the board has a hardware PWM channel for."""
+    descriptor = _pw.GPIO_struct_t()
+    gpios = set()
+    for gpio in range(28):
+        _pw.GPIO_SetStruct(descriptor, _pw.PWMHW, 0, gpio, "", 0)
+        if descriptor.Port_Dir == _pw.PWMHW:
+            gpios.add(gpio)
+    return frozenset(gpios)
+
+
 def _board_revision():
     revision = _revision_from_code() or _revision_from_model()
     if not revision:
@@ -114,12 +158,20 @@ class PinworkFactory(PiFactory):
         # script hangs at exit.
         self._res_lock = threading.RLock()
         self.pin_class = PinworkPin
+        self._hardware_pwm = _hardware_pwm_gpios()
+        self._hardware_pwm_hz = (
+            _RP1_HARDWARE_PWM_HZ if _pw.rpi_soc() == "BCM2712" else _HARDWARE_PWM_HZ)
         # The interrupt service's and the PWM threads' own lines ("poll() timeout." every
         # second while a Button waits) would land in the script's output.
         _pw.set_thread_output(_pw.THREAD_OUTPUT_LOG, _pw.LOG_DEBUG)
 
     def _get_revision(self):
         return _board_revision()
+
+    def _get_pi_info(self):
+        if self._info is None:
+            self._info = _board_info(self._get_revision())
+        return self._info
 
     def ticks(self):
         return time.monotonic()
@@ -207,8 +259,8 @@ class PinworkPin(PiPin):
         if value is None:
             self._stop_pwm()
             return
-        hardware = self.number in _HARDWARE_PWM_GPIOS
-        lowest, highest = _HARDWARE_PWM_HZ if hardware else _SOFTWARE_PWM_HZ
+        hardware = self.number in self.factory._hardware_pwm
+        lowest, highest = self.factory._hardware_pwm_hz if hardware else _SOFTWARE_PWM_HZ
         if not lowest <= value <= highest:
             raise PinPWMFixedValue(
                 "invalid frequency %r for pin %r: it takes %g to %g Hz"
@@ -226,6 +278,9 @@ class PinworkPin(PiPin):
             # Clock divisor and range are chosen together; the channel shares its clock
             # with the other one, which may leave no range for this frequency.
             ok, nearest = _pw.pwm_SetFrequency(descriptor, frequency)
+            if not ok and not nearest:
+                # The library refused the channel itself; its line said why.
+                raise PinPWMFixedValue("pinwork could not start PWM on %r" % self)
             if not ok:
                 raise PinPWMFixedValue(
                     "invalid frequency %r for pin %r: the PWM clock gives %g Hz at the nearest"

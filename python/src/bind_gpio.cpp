@@ -29,6 +29,14 @@ void bind_records(py::module_& m) {
       .value("FallingEDGE", FallingEDGE)
       .value("ReversePOLARITY", ReversePOLARITY)
       .export_values();
+  py::enum_<t_fsel_rp1>(m, "t_fsel_rp1",
+                        "gpio_get_FSEL's codes of the Pi 5's I/O chip functions without a "
+                        "GPFSEL code.")
+      .value("FSEL_RP1_A6", FSEL_RP1_A6)
+      .value("FSEL_RP1_A7", FSEL_RP1_A7)
+      .value("FSEL_RP1_A8", FSEL_RP1_A8)
+      .value("FSEL_RP1_NONE", FSEL_RP1_NONE)
+      .export_values();
 
   py::class_<PWM_struct_t>(m, "PWM_struct_t", "PWM settings of a pin descriptor.")
       .def(py::init<>())
@@ -127,13 +135,15 @@ void bind_pins(py::module_& m) {
   m.def(
       "gpio_set_ALT",
       [](int32_t gpio, int32_t code) {
-        // The library keeps only the code's low three bits: 9 would silently select ALT5.
-        if (code < 0 || code > 7)
+        // A BCM283x keeps only the code's low three bits: 9 would silently select ALT5. A
+        // Pi 5's I/O chip has codes of its own above them.
+        const int32_t highest = rpi_soc() == "BCM2712" ? FSEL_RP1_A8 : 7;
+        if (code < 0 || code > highest)
           throw py::value_error("gpio_set_ALT: invalid function-select code " +
-                                std::to_string(code) + ", takes 0 to 7");
+                                std::to_string(code) + ", takes 0 to " + std::to_string(highest));
         gpio_set_ALT(checked_gpio("gpio_set_ALT", gpio), code);
       },
-      "Sets a function-select code 0 to 7 (code 0 selects ALT3).");
+      "Sets a function-select code 0 to 7 (code 0 selects ALT3), on a Pi 5 up to FSEL_RP1_A8.");
   def_pin(m, "gpio_set_PINMODE", &gpio_set_PINMODE,
           "Sets a pin mode: INPUT, OUTPUT, ALT5 to ALT3, or PWMHW on a pin that has PWM.");
   m.def(

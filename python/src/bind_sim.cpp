@@ -22,9 +22,18 @@ void bind_sim(py::module_& parent) {
   m.def("set_missing", &sim::set_missing, py::arg("path"), py::arg("missing"),
         "Makes a board path (device node or kernel file) missing, or present again.");
   m.def(
-      "restart", [](const std::string& name) { return sim::restart(name); },
+      "restart",
+      [](const std::string& name, bool rp1_pwm0_enabled) {
+        sim::BoardFiles files;
+        if (!rp1_pwm0_enabled || !sim::board_files(name, files)) return sim::restart(name);
+        files.rp1_pwm0_enabled = true;
+        sim::restart(files);
+        return true;
+      },
+      py::arg("name"), py::kw_only(), py::arg("rp1_pwm0_enabled") = false,
       py::call_guard<py::gil_scoped_release>(),
-      "Runs the library exit, switches to the named board and starts again.");
+      "Runs the library exit, switches to the named board and starts again; on a Pi 5 "
+      "family board rp1_pwm0_enabled binds the kernel's PWM0 driver, as its overlay does.");
   auto checked = [](const char* op, unsigned gpio) {
     return static_cast<unsigned>(checked_gpio(op, static_cast<int32_t>(gpio)));
   };

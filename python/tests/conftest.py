@@ -9,14 +9,20 @@ import pinwork.sim as sim
 
 
 @pytest.fixture
-def board():
-    """The simulated Pi 2; afterwards every header GPIO is a released input with its output
-    latch low, and the edge records are cleared, so tests of several files can share one
+def board(request):
+    """The simulated Pi 2, or the board a test names through indirect parametrisation;
+    afterwards the Pi 2 again with every header GPIO a released input with its output
+    latch low, and the edge records cleared, so tests of several files can share one
     interpreter."""
     assert sim.active(), "run with PINWORK_SIM=pi2b"
+    name = getattr(request, "param", "pi2b")
+    if name != "pi2b":
+        assert sim.restart(name)
     sim.clear_edges()
     yield sim
     pinwork._shutdown()
+    if name != "pi2b":
+        assert sim.restart("pi2b")
     sim.set_missing("/dev/gpiochip0", False)
     sim.set_sysfs_gpio_base(0)  # the Pi 2's kernel of its time
     for gpio in range(28):

@@ -1,11 +1,16 @@
 import time
 
 import pytest
-from gpiozero import LED, PWMLED, Button, Device, RotaryEncoder
+from gpiozero import LED, PWMLED, Button, Device, RotaryEncoder, Servo
 
 import pinwork
 from conftest import run_python, wait_until
 from pinwork.gpiozero import PinworkFactory
+
+
+# The Pi 2's BCM2836 drives the header itself; a Pi 5's pins are behind its RP1 I/O chip,
+# which raises edges only through the kernel's character device.
+ON_EACH_BOARD = pytest.mark.parametrize("board", ["pi2b", "pi5"], indirect=True)
 
 
 @pytest.fixture
@@ -16,22 +21,42 @@ def factory(board):
     Device.pin_factory = None
 
 
-def test_factory_is_found_by_name_through_its_entry_point():
+# gpiozero's own table may predate the Pi 5 family: the factory names those boards.
+@pytest.mark.parametrize(
+    "board_name, revision, model, soc",
+    [
+        ("pi2b", "a01041", "2B", "BCM2836"),
+        ("pi5", "d04170", "5B", "BCM2712"),
+        ("pi5-early", "c04170", "5B", "BCM2712"),
+        ("cm5", "d04180", "CM5", "BCM2712"),
+        ("pi500", "d04190", "500", "BCM2712"),
+    ],
+)
+def test_factory_is_found_by_name_and_names_the_board(board_name, revision, model, soc):
     result = run_python(
         "from gpiozero import Device, LED\n"
         "import pinwork.sim as sim\n"
         "led = LED(17); led.on()\n"
-        "print(type(Device.pin_factory).__name__, sim.pin_level(17), Device.pin_factory.pi_info.revision)\n",
+        "info = Device.pin_factory.pi_info\n"
+        "print(type(Device.pin_factory).__name__, sim.pin_level(17), info.revision, info.model,"
+        " info.soc, info.headers['J8'].rows * 2, Device.pin_factory.pin('BOARD11').number)\n",
         GPIOZERO_PIN_FACTORY="pinwork",
+        PINWORK_SIM=board_name,
     )
     assert result.returncode == 0, result.stderr
-    assert result.stdout.split() == ["PinworkFactory", "True", "a01041"]
+    assert result.stdout.split() == ["PinworkFactory", "True", revision, model, soc, "40", "17"]
 
 
-def test_board_info_comes_from_the_library_revision(factory):
+@pytest.mark.parametrize(
+    "board, expected",
+    [("pi2b", ("2B", "BCM2836", 1024)), ("pi5", ("5B", "BCM2712", 8192))],
+    indirect=["board"],
+)
+def test_board_info_comes_from_the_library_revision(factory, expected):
     info = factory.pi_info
-    assert (info.model, info.soc, info.memory) == ("2B", "BCM2836", 1024)
+    assert (info.model, info.soc, info.memory) == expected
     assert factory.pin("BOARD11").number == 17
+    assert not info.pulled_up("GPIO17") and info.pulled_up("GPIO2")
 
 
 # A kernel that shows Revision 0000 (an emulated Pi 2) leaves the model and processor
@@ -43,18 +68,19 @@ def test_board_info_comes_from_the_library_revision(factory):
         ("Raspberry Pi 3 Model B Plus Rev 1.3", "BCM2837", 1024, ("3B+", "BCM2837", 1024)),
         ("Raspberry Pi 4 Model B Rev 1.4", "BCM2711", 4096, ("4B", "BCM2711", 4096)),
         ("Raspberry Pi Zero W Rev 1.1", "BCM2835", 0, ("Zero W", "BCM2835", 512)),
+        ("Raspberry Pi 5 Model B Rev 1.0", "BCM2712", 0, ("5B", "BCM2712", 2048)),
+        ("Raspberry Pi Compute Module 5 Rev 1.0", "BCM2712", 4096, ("CM5", "BCM2712", 4096)),
+        ("Raspberry Pi 500 Rev 1.0", "BCM2712", 16384, ("500", "BCM2712", 16384)),
     ],
 )
 def test_board_without_a_revision_code_is_named_by_its_model(monkeypatch, model, soc,
                                                              memory_mb, expected):
     import pinwork.gpiozero as factory_module
-    from gpiozero.pins.data import PiBoardInfo
-
     monkeypatch.setattr(factory_module._pw, "rpi_rev", lambda: "rev?;0MB;;0000;40")
     monkeypatch.setattr(factory_module._pw, "rpi_model", lambda: model)
     monkeypatch.setattr(factory_module._pw, "rpi_soc", lambda: soc)
     monkeypatch.setattr(factory_module._pw, "rpi_memory_mb", lambda: memory_mb)
-    info = PiBoardInfo.from_revision(factory_module._board_revision())
+    info = factory_module._board_info(factory_module._board_revision())
     assert (info.model, info.soc, info.memory) == expected
 
 
@@ -68,6 +94,7 @@ def test_board_nothing_names_is_refused(monkeypatch):
         factory_module._board_revision()
 
 
+@ON_EACH_BOARD
 def test_led_drives_the_pin(factory, board):
     led = LED(17)
     assert board.pin_function(17) == 1
@@ -80,6 +107,7 @@ def test_led_drives_the_pin(factory, board):
     assert [e.level for e in board.edges(17)] == [True, False]
 
 
+@ON_EACH_BOARD
 def test_state_of_an_input_pin_cannot_be_set(factory, board):
     from gpiozero.exc import PinSetInput
 
@@ -93,6 +121,7 @@ def test_state_of_an_input_pin_cannot_be_set(factory, board):
     assert board.pin_level(17) is True
 
 
+@ON_EACH_BOARD
 def test_button_follows_a_wired_driver_and_fires_events(factory, board):
     # GPIO 21, an output of the program itself, is wired to the button's pin 22.
     driver = LED(21, initial_value=True)
@@ -113,6 +142,7 @@ def test_button_follows_a_wired_driver_and_fires_events(factory, board):
     board.disconnect(21, 22)
 
 
+@ON_EACH_BOARD
 def test_two_outputs_on_one_wire_are_reported_as_a_fight(factory, board):
     first, second = LED(20), LED(21)
     assert board.connect(20, 21)
@@ -146,6 +176,7 @@ def test_both_edges_reach_when_changed_whatever_the_sysfs_numbering(
     pin.when_changed = None
 
 
+@ON_EACH_BOARD
 def test_bounce_time_is_the_kernels_debounce(factory, board):
     # Through the character device the kernel debounces: pulses shorter than the bounce
     # time give nothing, a level that holds for it gives one change, stamped when it held.
@@ -193,6 +224,7 @@ def test_bounce_time_drops_edges_that_come_too_soon_through_sysfs(factory, board
     pin.when_changed = None
 
 
+@ON_EACH_BOARD
 def test_pwmled_duty_shows_in_the_pin_levels(factory, board):
     led = PWMLED(23, frequency=200)
     led.value = 0.25
@@ -214,6 +246,7 @@ def test_pwmled_duty_shows_in_the_pin_levels(factory, board):
 # change. At least 20 periods are sampled, so the window's partial periods move the share
 # by a few hundredths; a loaded machine's late wake-ups shift edges by as much again. A
 # constant level needs no timing and must show exactly.
+@ON_EACH_BOARD
 def test_pwm_duty_changes_show_at_once_on_a_wired_input(factory, board):
     assert board.connect(23, 24)
     output, wired = factory.pin(23), factory.pin(24)
@@ -249,6 +282,7 @@ def test_frequencies_the_pin_cannot_give_are_refused(factory, board, gpio, frequ
 
 
 @pytest.mark.parametrize("duty", [float("nan"), float("inf"), -0.5, 1.5])
+@ON_EACH_BOARD
 def test_duty_values_outside_0_to_1_are_refused(factory, duty):
     from gpiozero.exc import PinInvalidState
 
@@ -283,6 +317,7 @@ def test_hardware_frequency_the_shared_clock_cannot_give_is_refused(factory, boa
     first.close()
 
 
+@ON_EACH_BOARD
 def test_rotary_encoder_counts_steps_both_ways(factory, board):
     board.set_input(5, True)
     board.set_input(6, True)
@@ -309,6 +344,7 @@ def test_rotary_encoder_counts_steps_both_ways(factory, board):
     encoder.close()
 
 
+@ON_EACH_BOARD
 def test_unknown_edges_are_refused(factory):
     from gpiozero.exc import PinInvalidEdges
 
@@ -318,6 +354,7 @@ def test_unknown_edges_are_refused(factory):
     assert pin.edges == "both"
 
 
+@ON_EACH_BOARD
 def test_pull_on_a_pin_with_a_fixed_pull_up_is_refused(factory):
     from gpiozero.exc import PinFixedPull
 
@@ -327,6 +364,7 @@ def test_pull_on_a_pin_with_a_fixed_pull_up_is_refused(factory):
         pin.pull = "down"
 
 
+@ON_EACH_BOARD
 def test_close_twice_and_use_after_close_are_clean(factory, board):
     from gpiozero.exc import DeviceClosed
 
@@ -365,3 +403,80 @@ print("done")
     )
     assert result.returncode == 0, result.stderr
     assert result.stdout == "done\n"
+
+
+@pytest.fixture
+def pwm0_factory(board):
+    """A Pi 5 whose device tree enables PWM0, so the kernel's driver runs its clock."""
+    assert board.restart("pi5", rp1_pwm0_enabled=True)
+    Device.pin_factory = PinworkFactory()
+    yield Device.pin_factory
+    Device.pin_factory.close()
+    Device.pin_factory = None
+
+
+@pytest.mark.parametrize("board", ["pi5"], indirect=True)
+@pytest.mark.parametrize("gpio, channel, function", [(12, 0, 4), (13, 1, 4), (18, 2, 7), (19, 3, 7)])
+def test_pwmled_on_a_pi5_channel_runs_pwm0_at_its_frequency(pwm0_factory, board, gpio, channel,
+                                                            function):
+    led = PWMLED(gpio, frequency=1000)
+    led.value = 0.5
+    assert board.pin_function(gpio) == function  # a0 or a3
+    ctrl = 5 + 4 * channel  # the channel's CTRL, RANGE, PHASE and DUTY words
+    pwm_range, duty = pinwork.pwm_reg_read(ctrl + 1), pinwork.pwm_reg_read(ctrl + 3)
+    assert pinwork.pwm_reg_read(0) & 1 << channel, "the channel is enabled"
+    assert 50e6 / pwm_range == pytest.approx(1000, rel=1e-3)
+    assert duty / pwm_range == pytest.approx(0.5, abs=1 / pwm_range)
+    led.close()
+    assert board.pin_function(gpio) == 0
+
+
+@pytest.mark.parametrize("board", ["pi5"], indirect=True)
+@pytest.mark.parametrize("frequency, accepted", [(2e6, True), (25e6, True), (30e6, False),
+                                                 (1e-3, False)])
+def test_pi5_channel_frequencies_are_those_of_its_50_mhz_clock(pwm0_factory, frequency, accepted):
+    from gpiozero.exc import PinPWMFixedValue
+
+    pin = pwm0_factory.pin(18)
+    pin.function = "output"
+    if accepted:
+        pin.frequency = frequency
+        assert pin.frequency == frequency
+        pin.frequency = None
+    else:
+        with pytest.raises(PinPWMFixedValue, match=r"for pin GPIO18: it takes [0-9.e-]+ to 2.5e\+07 Hz"):
+            pin.frequency = frequency
+
+
+@pytest.mark.parametrize("board", ["pi5"], indirect=True)
+def test_pi5_hardware_pwm_without_the_kernels_driver_is_refused(factory, board, capfd):
+    from gpiozero.exc import PinPWMFixedValue
+
+    with pytest.raises(PinPWMFixedValue, match="^pinwork could not start PWM on GPIO18$"):
+        PWMLED(18, frequency=1000)
+    assert "dtoverlay=pwm-2chan" in capfd.readouterr().err
+    assert board.pin_function(18) == 0
+
+
+@ON_EACH_BOARD
+def test_servo_pulse_follows_its_value(factory, board):
+    # 50 Hz software PWM: a 1 ms pulse is 50 of the 1000 steps, a 2 ms pulse 100.
+    servo = Servo(23)
+    pin = factory.pin(23)
+    assert pin.frequency == 50
+    for value, steps in ((-1, 50), (0, 75), (1, 100)):
+        servo.value = value
+        assert pin._pwm.PWM.value == steps
+    assert wait_until(lambda: len(board.edges(23)) >= 4)
+    servo.close()
+    assert board.pin_function(23) == 0 and board.pin_level(23) is False
+
+
+@pytest.mark.parametrize("board", ["pi5"], indirect=True)
+def test_pi5_functions_without_a_gpfsel_code_are_named(factory):
+    pin = factory.pin(17)
+    assert pin.function == "none"  # the I/O chip's reset state
+    pinwork.gpio_set_ALT(17, int(pinwork.FSEL_RP1_A7))
+    assert pin.function == "alt7"
+    pin.function = "output"
+    assert pin.function == "output"

@@ -28,15 +28,19 @@ struct GlobalOptions {
   std::string log;
 };
 
+std::string board_choices() {
+  std::string choices;
+  for (const auto& name : sim::board_names()) choices += name + ", ";
+  return choices + "or custom:HARDWARE:REVISION";
+}
+
 std::unique_ptr<CLI::App> make_app(GlobalOptions& global, Command& command) {
   auto app = std::make_unique<CLI::App>(
       "Raspberry Pi pins, buses and devices from the terminal.\n"
       "Exit status: 0 done, 1 the operation failed or was stopped before its end, 2 the "
       "command line was wrong.",
       "pinwork");
-  app->add_option("--sim", global.sim,
-                  "Run on a simulated board: pi2b, pi1b, pi1b-rev1, pi1bplus, cm1, pizero, "
-                  "bcm2835 or custom:HARDWARE:REVISION")
+  app->add_option("--sim", global.sim, "Run on a simulated board: " + board_choices())
       ->check(board_name());
   app->add_option("--log", global.log,
                   "Log threshold: all, debug, info, notice, warning, error, urgent, none or 0-7")

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <pinwork/pinwork.hpp>
 #include <string>
+#include <vector>
 
 namespace pinwork::cli {
 
@@ -28,6 +29,22 @@ int32_t status_led_gpio(const char* command) {
   if (led < 0)
     std::cerr << "pinwork " << command << ": this board's status LED is not on a GPIO of the SoC\n";
   return led;
+}
+
+std::string hardware_pwm_gpios() {
+  std::vector<std::string> gpios;
+  GPIO_struct_t probe;
+  for (int32_t gpio = 0; gpio < 54; ++gpio) {
+    // The descriptor falls back to software PWM where no channel reaches the pin.
+    GPIO_SetStruct(probe, PWMHW, 0, gpio, "", 0);
+    if (probe.Port_Dir == PWMHW) gpios.push_back(std::to_string(gpio));
+  }
+  std::string text;
+  for (size_t i = 0; i < gpios.size(); ++i) {
+    if (i > 0) text += i + 1 == gpios.size() ? " and " : ", ";
+    text += gpios[i];
+  }
+  return text;
 }
 
 int32_t header_gpio(const char* command, int32_t hdrpin) {

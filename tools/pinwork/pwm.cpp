@@ -49,17 +49,20 @@ int run_pwm(const PwmArgs& args) {
   GPIO_struct_t& pin = pwm_record();
   GPIO_SetStruct(pin, args.hardware ? PWMHW : PWMSW, 1, args.gpio, "pinwork pwm", 0);
   if (args.hardware && pin.Port_Dir != PWMHW) {
-    std::cerr << "pinwork pwm: GPIO" << args.gpio << " has no hardware PWM (only 18 and 19)\n";
+    std::cerr << "pinwork pwm: GPIO" << args.gpio << " has no hardware PWM (only "
+              << hardware_pwm_gpios() << ")\n";
     return kFailed;
   }
   double freq = args.freq > 0 ? args.freq : pin.PWM.pwm_freq;
   uint32_t range = args.range > 0 ? args.range : pin.PWM.pwm_dutyrange;
   pwm_SetStruct(pin, 0, freq, range, args.value);
-  pwm_SetClock(pin);
+  // The clock after the set-up, which keeps the block's control word: a channel the
+  // library refuses is then refused in one line, not once per call.
   if (!GPIO_Setup(pin)) {
     std::cerr << "pinwork pwm: GPIO" << args.gpio << " could not be set up for PWM\n";
     return kFailed;
   }
+  pwm_SetClock(pin);
   std::ostringstream line;
   line << "PWM on GPIO" << args.gpio << (args.hardware ? " (hardware): " : " (software): ") << freq
        << " Hz, value " << pin.PWM.value << " of " << range;
@@ -127,7 +130,8 @@ void add_pwm_commands(CLI::App& app, Command& command) {
   auto pwm_args = std::make_shared<PwmArgs>();
   auto* pwm = app.add_subcommand("pwm", "Pulse-width modulation on a GPIO");
   add_number(pwm, "GPIO", pwm_args->gpio, "GPIO number", 0, 53)->required();
-  pwm->add_flag("--hw", pwm_args->hardware, "Hardware PWM (GPIO 18 and 19); it keeps running");
+  pwm->add_flag("--hw", pwm_args->hardware,
+                "Hardware PWM (GPIO 18 and 19; 12, 13, 18 and 19 on a Pi 5); it keeps running");
   pwm->add_option("--freq", pwm_args->freq,
                   "Hz: the counter clock for --hw (default 600000), else the output (default 50)")
       ->check(real_in(kMinFrequency, kMaxFrequency, "a frequency"));
