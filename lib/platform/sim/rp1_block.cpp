@@ -99,26 +99,31 @@ void Rp1Block::on_store(uint32_t index, uint32_t value) {
     __atomic_store_n(&words()[index], 0, __ATOMIC_RELAXED);
     return;
   }
-  if (reg) {
-    uint32_t next = alias == kXor   ? *reg ^ value
-                    : alias == kSet ? *reg | value
-                    : alias == kClr ? *reg & ~value
-                                    : value;
-    if (byte_offset < kRio) {
-      const unsigned bank = (byte_offset >> 14) & 3;
-      if ((byte_offset & 0xfff) < 8 * kBankPins[bank]) {
-        set_ctrl(kBankFirst[bank] + (byte_offset & 0xfff) / 8, next);
-        settle();
-        return;
-      }
-    } else if (byte_offset < kPads) {
-      // RIO bits of pins a bank lacks read 0.
-      next &= bank_mask((byte_offset >> 14) & 3);
-    }
-    *reg = next;
-    put(register_index, next);
+  if (!reg) {
+    // A store to a read-only word has no effect: the word reads as its register again,
+    // whose value every alias word holds.
+    const uint32_t other = alias == kNormal ? index + kAliasStride / 4 : register_index;
+    __atomic_store_n(&words()[index], __atomic_load_n(&words()[other], __ATOMIC_RELAXED),
+                     __ATOMIC_RELAXED);
+    return;
   }
-  // A store to a read-only word has no effect; settling rewrites it.
+  uint32_t next = alias == kXor   ? *reg ^ value
+                  : alias == kSet ? *reg | value
+                  : alias == kClr ? *reg & ~value
+                                  : value;
+  if (byte_offset < kRio) {
+    const unsigned bank = (byte_offset >> 14) & 3;
+    if ((byte_offset & 0xfff) < 8 * kBankPins[bank]) {
+      set_ctrl(kBankFirst[bank] + (byte_offset & 0xfff) / 8, next);
+      settle();
+      return;
+    }
+  } else if (byte_offset < kPads) {
+    // RIO bits of pins a bank lacks read 0.
+    next &= bank_mask((byte_offset >> 14) & 3);
+  }
+  *reg = next;
+  put(register_index, next);
   settle();
 }
 
