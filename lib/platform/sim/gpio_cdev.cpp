@@ -14,8 +14,6 @@ namespace pinwork::sim {
 
 namespace {
 
-constexpr uint32_t kGpset0 = 7, kGpclr0 = 10, kGppud = 37, kGppudclk0 = 38, kPupPdnCntrl0 = 57;
-constexpr uint32_t kInputCode = 0, kOutputCode = 1;
 constexpr unsigned kExpanderLines = 8;
 constexpr unsigned kBcm2711Lines = 58;
 // The event fifo holds 16 events per line unless asked otherwise, and never more than
