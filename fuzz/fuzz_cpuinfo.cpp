@@ -39,9 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string hardware = Upper(rpi_hw());
   const bool old_kernel_name = hardware == "BCM2708" || hardware == "BCM2709";
-  const std::set<std::string> drivable = {"BCM2835", "BCM2836", "BCM2837", "BCM2711"};
-  FUZZ_CHECK(board_supported() ==
-             (rpi_soc() != "BCM2712" && (old_kernel_name || drivable.count(rpi_soc()))));
+  const std::set<std::string> drivable = {"BCM2835", "BCM2836", "BCM2837", "BCM2711", "BCM2712"};
+  FUZZ_CHECK(board_supported() == (old_kernel_name || drivable.count(rpi_soc()) == 1));
   if (files.device_tree.empty() && old_kernel_name)
     FUZZ_CHECK(peripheral_base_page() == (hardware == "BCM2709" ? 0x3F000 : 0x20000));
   FUZZ_CHECK(peripheral_base_page() > 0);
