@@ -180,6 +180,30 @@ bool board_from_compatible(const std::string& compatible, BoardModel& model) {
   return true;
 }
 
+bool memory_from_reg(const std::string& reg, uint32_t address_cells, uint32_t size_cells,
+                     uint32_t& memory_mb) {
+  const size_t region = 4 * (address_cells + size_cells);
+  if (address_cells > 2 || size_cells < 1 || size_cells > 2 || reg.empty() ||
+      reg.size() % region != 0)
+    return false;
+  uint64_t total = 0;
+  for (size_t start = 0; start < reg.size(); start += region) {
+    uint64_t size = 0;
+    for (uint32_t i = 0; i < size_cells; ++i) {
+      uint32_t cell = 0;
+      read_cell(reg.substr(start + 4 * (address_cells + i), 4), cell);
+      size = size << 32 | cell;
+    }
+    total += size;
+  }
+  const uint64_t mb = (total + (1u << 20) - 1) >> 20;
+  if (mb == 0 || mb > (uint64_t{1} << 20)) return false;
+  uint32_t rounded = 1;
+  while (rounded < mb) rounded <<= 1;
+  memory_mb = rounded;
+  return true;
+}
+
 bool ranges_base_page(const std::string& ranges, uint32_t child_cells, uint32_t parent_cells,
                       uint32_t& base_page) {
   if (ranges.size() % 4 != 0 || child_cells < 1 || child_cells > 2 || parent_cells < 1 ||

@@ -29,6 +29,12 @@ uint32_t soc_base_page(Soc soc);
 // True when the processor can have its peripherals at page (BCM2711 has two bases).
 bool is_base_page(Soc soc, uint32_t page);
 
+// The board's memory in MB from a memory node's reg (address and size cells per region):
+// the regions' sizes added and rounded up to a power of two, since the firmware keeps the
+// graphics processor's share out of the node. False for a malformed or empty reg.
+bool memory_from_reg(const std::string& reg, uint32_t address_cells, uint32_t size_cells,
+                     uint32_t& memory_mb);
+
 // The processor field of a new-style code (bit 23 set); Soc::unknown otherwise.
 Soc revision_soc(uint32_t code);
 // A new-style code (bit 23 set) with a known processor and board type; false otherwise.

@@ -41,10 +41,11 @@ constexpr RevisionRow kRevisionTable[] = {
     {0x4, 0x6, "rev2;256MB;B", 2, 1, 2, 16, 26, 256},
     {0x7, 0x9, "rev2;256MB;A", 2, 1, 2, 16, 26, 256},
     {0xD, 0xF, "rev2;512MB;B", 2, 1, 2, 16, 26, 512},
-    {0x10, 0x10, "rev1;512MB;B+", 1, 0, 2, 47, 40, 512},
+    // The 40-pin boards carry I2C1 on header pins 3 and 5, as every later board does.
+    {0x10, 0x10, "rev1;512MB;B+", 1, 1, 2, 47, 40, 512},
     {0x11, 0x11, "rev1;512MB;CM", 1, 0, 2, 47, 0, 512},
-    {0x12, 0x12, "rev1;256MB;A+", 1, 0, 2, 47, 40, 256},
-    {0x100092, 0x100092, "rev1;512MB;Z", 1, 0, 2, 47, 40, 512},
+    {0x12, 0x12, "rev1;256MB;A+", 1, 1, 2, 47, 40, 256},
+    {0x100092, 0x100092, "rev1;512MB;Z", 1, 1, 2, 47, 40, 512},
     {0x201041, 0x201041, "rev3;1GB;PI2B", 3, 1, 2, 47, 40, 1024},
     {0x221041, 0x221041, "rev3;1GB;PI2B", 3, 1, 2, 47, 40, 1024},
 };
@@ -67,6 +68,18 @@ uint32_t cell_count(const std::string& name, uint32_t fallback) {
 uint32_t device_tree_revision() {
   uint32_t code = 0;
   return core::read_cell(property("system/linux,revision"), code) ? code : 0;
+}
+
+// The memory the device tree's memory node describes, 0 when there is none.
+uint32_t device_tree_memory() {
+  for (const std::string& node : os::list_dir("/proc/device-tree")) {
+    uint32_t memory_mb = 0;
+    if (node.starts_with("memory") &&
+        core::memory_from_reg(property(node + "/reg"), cell_count("#address-cells", 1),
+                              cell_count("#size-cells", 1), memory_mb))
+      return memory_mb;
+  }
+  return 0;
 }
 
 // The kernel writes the code with at least four lower-case digits.
@@ -189,6 +202,7 @@ void identify(BoardIdentity& board) {
       text = code_text(code);
       board.revision = text;
     } else if (core::BoardModel model; core::board_from_compatible(property("compatible"), model)) {
+      model.memory_mb = device_tree_memory();
       apply_model(board, model);
       return;
     }

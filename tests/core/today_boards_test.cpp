@@ -163,8 +163,49 @@ TEST_F(TodaysBoards, KnownByTheDeviceTreeAlone) {
   EXPECT_EQ(rpi_hw(), "");
   EXPECT_EQ(rpi_rev(), "");
   EXPECT_EQ(rpi_soc(), "BCM2837");
-  EXPECT_EQ(rpi_memory_mb(), 0u);
+  EXPECT_EQ(rpi_memory_mb(), 0u) << "no memory node";
   EXPECT_EQ(rpi_status_led(), -1);
+}
+
+std::string cells(std::initializer_list<uint32_t> values) {
+  std::string bytes;
+  for (uint32_t value : values)
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(value >> shift & 0xFF);
+  return bytes;
+}
+
+// Without a revision code the memory node tells the memory: the regions the firmware left
+// to the processor, rounded up past the graphics share.
+TEST_F(TodaysBoards, MemoryFromTheDeviceTreesMemoryNode) {
+  struct Case {
+    const char* title;
+    std::string address_cells, size_cells, reg;
+    uint32_t memory_mb;
+  };
+  const Case cases[] = {
+      {"a Pi 3's 960 MB", cells({1}), cells({1}), cells({0, 0x3C000000}), 1024},
+      {"a Pi 4's two regions, two address cells", cells({2}), cells({1}),
+       cells({0, 0, 0x3B400000, 0, 0x40000000, 0xBC000000}), 4096},
+      {"two size cells", cells({2}), cells({2}), cells({0, 0, 1, 0}), 4096},
+      {"exactly 512 MB", cells({1}), cells({1}), cells({0, 0x20000000}), 512},
+      {"no size cells in the root", cells({1}), std::string(), cells({0, 0x1F000000}), 512},
+      {"reg cut short", cells({1}), cells({1}), cells({0, 0x3C000000}).substr(0, 6), 0},
+      {"a region of no size", cells({1}), cells({1}), cells({0, 0}), 0},
+      {"past a terabyte", cells({1}), cells({2}), cells({0, 0x100000, 0}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    sim::BoardFiles pi3 = files_of("pi3b");
+    pi3.device_tree.erase("system/linux,revision");
+    pi3.device_tree["#address-cells"] = c.address_cells;
+    if (c.size_cells.empty())
+      pi3.device_tree.erase("#size-cells");
+    else
+      pi3.device_tree["#size-cells"] = c.size_cells;
+    pi3.device_tree["memory@0/reg"] = c.reg;
+    EXPECT_EQ(restart_with(pi3), "");
+    EXPECT_EQ(rpi_memory_mb(), c.memory_mb);
+  }
 }
 
 struct TreeCase {
@@ -216,13 +257,6 @@ TEST_F(TodaysBoards, BadDeviceTreeFiles) {
   files.device_tree["model"] = "Raspberry Pi 3 Model B";
   restart_with(files);
   EXPECT_EQ(rpi_model(), "Raspberry Pi 3B");
-}
-
-std::string cells(std::initializer_list<uint32_t> values) {
-  std::string bytes;
-  for (uint32_t value : values)
-    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(value >> shift & 0xFF);
-  return bytes;
 }
 
 struct RangesCase {
