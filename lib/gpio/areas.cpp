@@ -10,6 +10,7 @@
 #include "gpio/pin_chip.hpp"
 #include "gpio/register_locks.hpp"
 #include "gpio/rp1_mapping.hpp"
+#include "platform/load_probe.hpp"
 #include "platform/os.hpp"
 #include "platform/regs.hpp"
 
@@ -117,6 +118,12 @@ int32_t rpi_mmap_init() {
         if (words == MAP_FAILED) {
           mapping_errno = errno;
           all_mapped = false;
+        } else if (i > 0 && !os::word_answers(static_cast<volatile uint32_t*>(words))) {
+          // A machine without the PWM block or its clock manager (an emulator) faults on
+          // every load there: that area stays unmapped, the pins work on.
+          LOG_Line(Log_WARNING, "rpi_mmap_init, no answer from the registers at 0x" +
+                                    Num2Hex(uint64_t{base + offsets[i]} * 4096, 8) +
+                                    ": hardware PWM left unmapped");
         } else {
           kAreas[i]->store(static_cast<volatile uint32_t*>(words));
         }

@@ -46,8 +46,12 @@ class BcmPwmChip final : public PwmChip {
   // need /dev/mem, that is root.
   bool refused(const char* op, int32_t gpio) const override {
     if (!gpio_area() || (pwm_area() && clk_area())) return false;
-    LOG_Line(Log_ERROR, std::string(op) + ": GPIO" + Num2Str(gpio) +
-                            " hardware PWM needs root: PWM and clock registers not mapped");
+    const std::string prefix = std::string(op) + ": GPIO" + Num2Str(gpio);
+    // Mapped as root but silent (an emulator without the block): root would not help.
+    if (pwm_area() || clk_area())
+      LOG_Line(Log_ERROR, prefix + " hardware PWM unavailable: its registers do not answer");
+    else
+      LOG_Line(Log_ERROR, prefix + " hardware PWM needs root: PWM and clock registers not mapped");
     return true;
   }
 
