@@ -11,6 +11,7 @@ constexpr uint32_t GPFSEL0 = 0, GPSET0 = 7, GPCLR0 = 10, GPLEV0 = 13, GPEDS0 = 1
                    GPFEN0 = 22, GPHEN0 = 25, GPLEN0 = 28, GPAREN0 = 31, GPAFEN0 = 34, GPPUD = 37,
                    GPPUDCLK0 = 38, GPIO_PUP_PDN_CNTRL_REG0 = 57;
 constexpr unsigned kPinsPerPullRegister = 16;
+constexpr unsigned kPins2711 = 58;
 constexpr uint64_t kAllPins = (uint64_t{1} << GpioBlock::kPins) - 1;
 constexpr uint32_t kInputCode = 0, kOutputCode = 1;
 constexpr uint32_t kPullNone = GpioPins::kPullNone, kPullDown = GpioPins::kPullDown,
@@ -36,6 +37,7 @@ uint32_t reset_pull(unsigned gpio) {
 GpioBlock::GpioBlock(bool bcm2711) : bcm2711_(bcm2711) {
   std::lock_guard lock(mutex_);
   for (unsigned gpio = 0; gpio < kPins; ++gpio) set_pull(gpio, reset_pull(gpio));
+  for (uint8_t& pull : upper_pulls_) pull = static_cast<uint8_t>(kPullUp);
   if (bcm2711_) write_pull_registers();
   settle();
   clear_edges();
@@ -150,18 +152,27 @@ void GpioBlock::latch_pulls(uint32_t clock_index, uint32_t value) {
 
 void GpioBlock::program_pulls(uint32_t register_index, uint32_t value) {
   const unsigned first = (register_index - GPIO_PUP_PDN_CNTRL_REG0) * kPinsPerPullRegister;
-  for (unsigned n = 0; n < kPinsPerPullRegister && first + n < kPins; ++n)
-    set_pull(first + n, kPull2711[value >> (2 * n) & 3]);
+  for (unsigned n = 0; n < kPinsPerPullRegister && first + n < kPins2711; ++n) {
+    const uint32_t pull = kPull2711[value >> (2 * n) & 3];
+    if (first + n < kPins)
+      set_pull(first + n, pull);
+    else
+      upper_pulls_[first + n - kPins] = static_cast<uint8_t>(pull);
+  }
   write_pull_registers();
 }
 
-// The pull registers read back the pulls in force; the bits above GPIO 53 read 0.
+// The pull registers read back the pulls in force, up to the BCM2711's GPIO 57; the bits
+// above read 0.
 void GpioBlock::write_pull_registers() {
   for (uint32_t reg = 0; reg < 4; ++reg) {
     uint32_t word = 0;
     for (unsigned n = 0; n < kPinsPerPullRegister; ++n) {
       const unsigned gpio = reg * kPinsPerPullRegister + n;
-      if (gpio < kPins) word |= kField2711[pulls_[gpio]] << (2 * n);
+      if (gpio < kPins)
+        word |= kField2711[pulls_[gpio]] << (2 * n);
+      else if (gpio < kPins2711)
+        word |= kField2711[upper_pulls_[gpio - kPins]] << (2 * n);
     }
     put(GPIO_PUP_PDN_CNTRL_REG0 + reg, word);
   }

@@ -88,6 +88,8 @@ class GpioBlock : public RegisterBlock, public GpioPins {
   WireNets nets_;
   uint32_t pudclk_[2] = {};
   uint8_t pulls_[kPins] = {};
+  // The BCM2711's GPIO 54 to 57: not modelled as pins, but their pull fields read back.
+  uint8_t upper_pulls_[4] = {};
   std::atomic<uint64_t> level_reads_[2] = {};
   EdgeRecord record_;
 };
