@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build demo docs deb check check-format check-normal check-asan check-tsan check-armhf check-arm64 check-pi check-fuzz fuzz clean
+.PHONY: all deps build demo docs deb check check-format check-normal check-asan check-tsan check-armhf check-arm64 check-pi check-pi3 check-pi4 check-pizero check-boards check-fuzz fuzz clean
 # The suites share the machine's cores; one at a time.
 .NOTPARALLEL:
 
@@ -26,7 +26,7 @@ docs: build
 deb: build
 	cd build && cpack -G DEB
 
-check: deps check-format check-normal check-asan check-tsan check-armhf check-arm64 check-pi check-fuzz
+check: deps check-format check-normal check-asan check-tsan check-armhf check-arm64 check-pi check-pi3 check-pi4 check-fuzz
 
 # Every tracked C and C++ file laid out as .clang-format says.
 check-format:
@@ -53,10 +53,23 @@ check-armhf:
 check-arm64:
 	SUITE_EXCLUDE='$(ARMHF_EXCLUDE)' scripts/run-suite build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-arm64.cmake
 
-# The tests labelled `hardware` on an emulated Pi 2 B (QEMU raspi2b, Debian's armhf
-# kernel), as root without a simulated board, from the cross build check-armhf makes.
+# The tests labelled `hardware` on emulated boards, each QEMU running Debian's own kernel
+# for its processor, as root without a simulated board, from the cross build of its
+# architecture: the Pi 2 B (armhf), Pi 3 B and Pi 4 B (arm64) in `make check`; the Pi
+# Zero (armel, a cross build of its own) in `make check-boards`, which runs them all.
 check-pi:
-	scripts/pi/check-pi build-armhf
+	scripts/pi/check-pi pi2b build-armhf
+
+check-pi3:
+	scripts/pi/check-pi pi3b build-arm64
+
+check-pi4:
+	scripts/pi/check-pi pi4b build-arm64
+
+check-pizero: deps
+	scripts/pi/check-pi pizero build-armel
+
+check-boards: deps check-pi check-pi3 check-pi4 check-pizero
 
 check-fuzz:
 	scripts/run-fuzz 10
@@ -65,4 +78,4 @@ fuzz: deps
 	scripts/run-fuzz 60
 
 clean:
-	rm -rf build build-asan build-tsan build-armhf build-arm64 build-fuzz
+	rm -rf build build-asan build-tsan build-armhf build-arm64 build-armel build-fuzz

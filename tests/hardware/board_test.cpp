@@ -3,40 +3,54 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "bus/bus_log.hpp"
 #include "gpio/capture.hpp"
 #include "target.hpp"
 
 namespace pinwork::hardware {
 namespace {
 
+using testing_bus::Lines;
+using testing_bus::logged;
 using testing_support::capture;
 using testing_support::lines_of;
 
 // Pins no kernel driver of the Pi 2's device tree claims.
 constexpr int32_t kOut = 20, kIn = 21;
 constexpr uint32_t kGpfsel2 = 2, kPwmDat1 = 5, kPwmRng1 = 4, kClkPwmCtl = 40, kClkPwmDiv = 41;
+constexpr uint32_t kPassword = 0x5A000000;
 
 using HardwareBoard = OnBoard;
 
-TEST_F(HardwareBoard, IdentifiesAPi2BWithItsAreasMapped) {
-  // The simulated Pi 2 names its SoC as 2015 kernels did (BCM2709), the emulated board's
-  // current kernel says BCM2835; both are known as a Pi 2's BCM2836.
-  EXPECT_EQ(rpi_soc(), "BCM2836");
-  EXPECT_NE(rpi_model().find("Raspberry Pi 2"), std::string::npos) << rpi_model();
+TEST_F(HardwareBoard, IdentifiesTheBoardWithItsAreasMapped) {
+  // The simulated Pi 2 names its SoC as 2015 kernels did (BCM2709), Debian's kernels say
+  // BCM2835 or nothing at all: each board is known by its own processor all the same.
+  EXPECT_EQ(rpi_soc(), target().soc);
+  EXPECT_EQ(rpi_model().rfind(target().model, 0), 0u) << rpi_model();
   EXPECT_EQ(rpi_hdrpins(), 40);
-  EXPECT_EQ(rpi_status_led(), 47);
+  EXPECT_EQ(rpi_status_led(), target().status_led);
   EXPECT_EQ(rpi_i2c_bus(1), 1);
+  EXPECT_EQ(static_cast<uint32_t>(peripheral_base_page()), target().base_page);
   EXPECT_TRUE(board_has_mmap());
   EXPECT_TRUE(board_has_sysfs_gpio());
   const auto out = capture([] {
                      GPIO_show_regs();
+                     if (!pwm_block_reachable()) return;
                      pwm_show_regs();
                      clk_show_regs();
                    }).out;
-  for (const char* base : {"GPIOBase : 0003F200", "PWMBase  : 0003F20C", "CLKBase  : 0003F101"})
-    EXPECT_NE(out.find(base), std::string::npos) << base << "\n" << out;
+  const uint32_t base = target().base_page;
+  std::vector<std::string> areas = {"GPIOBase : " + Num2Hex(base + 0x200, 8)};
+  if (pwm_block_reachable()) {
+    areas.push_back("PWMBase  : " + Num2Hex(base + 0x20C, 8));
+    areas.push_back("CLKBase  : " + Num2Hex(base + 0x101, 8));
+  }
+  for (const std::string& area : areas)
+    EXPECT_NE(out.find(area), std::string::npos) << area << "\n" << out;
 }
 
 TEST_F(HardwareBoard, PinModesAndLevelsThroughTheGpioBlock) {
@@ -85,6 +99,30 @@ TEST_F(HardwareBoard, TwoThreadsSettingFunctionsInOneWordLoseNothing) {
   gpio_set_INPUT(kIn);
 }
 
+// Pulls through the chip's own registers: on the BCM2711 two bits a pin that read back
+// (01 up, 10 down, 00 none), each pin's alone; before it the GPPUD sequence, which leaves
+// GPPUD and the pins' clock word cleared once it has ended.
+TEST_F(HardwareBoard, PullsThroughTheChipsOwnRegisters) {
+  constexpr uint32_t kGppud = 37, kGppudclk0 = 38, kPullsOf16To31 = 58;
+  const bool pull_registers = rpi_soc() == "BCM2711";
+  const uint32_t neighbour = gpio_reg_read(kPullsOf16To31) >> 8 & 3;  // GPIO 20's field
+  struct Case {
+    bool enable, up;
+    uint32_t field;
+  };
+  for (const Case& c : {Case{true, true, 1}, Case{true, false, 2}, Case{false, true, 0}}) {
+    SCOPED_TRACE(c.field);
+    gpio_set_PULLUPORDOWN(kIn, c.enable, c.up);
+    if (pull_registers) {
+      EXPECT_EQ(gpio_reg_read(kPullsOf16To31) >> 10 & 3, c.field);
+      EXPECT_EQ(gpio_reg_read(kPullsOf16To31) >> 8 & 3, neighbour);
+    } else {
+      EXPECT_EQ(gpio_reg_read(kGppud), 0u);
+      EXPECT_EQ(gpio_reg_read(kGppudclk0), 0u);
+    }
+  }
+}
+
 TEST_F(HardwareBoard, DescriptorSwitchesItsPinEitherWayRound) {
   struct Case {
     s_port_flags flags;
@@ -108,7 +146,11 @@ TEST_F(HardwareBoard, DescriptorSwitchesItsPinEitherWayRound) {
 TEST_F(HardwareBoard, DumpsAndConnectorListingShowThePins) {
   gpio_set_OUTPUT(17);
   gpio_write_pin(17, true);
-  gpio_set_PINMODE(18, PWMHW);
+  // Without a PWM block the pin gets its PWM function (ALT5) alone.
+  if (pwm_block_reachable())
+    gpio_set_PINMODE(18, PWMHW);
+  else
+    gpio_set_ALT(18, 2);
   const auto listing = lines_of(capture(hdrpin_show).out);
   ASSERT_EQ(listing.size(), 22u);
   EXPECT_EQ(listing[0], "PIN Header (" + rpi_hw() + " " + rpi_rev() + "):");
@@ -116,30 +158,47 @@ TEST_F(HardwareBoard, DumpsAndConnectorListingShowThePins) {
   EXPECT_EQ(listing[7], "GPIO17    OUT H 11 || 12   A5  PWM0     ");
 
   EXPECT_NE(gpio_reg_line(1, gpio_reg_read(1)).find(" P18:A5  P17:OUT "), std::string::npos);
-  const std::string all = capture(rpi_show_all).out;
-  for (const std::string& part :
-       {std::string("\nGPIOBase : 0003F200  PageSize: 4096 GPIO-Map-ptr:  0x"),
-        std::string("\nPWMBase  : 0003F20C  PageSize: 4096 PWM-Map-ptr:   0x"),
-        std::string("\nCLKBase  : 0003F101  PageSize: 4096 CLK-Map-ptr:   0x"),
-        "\n" + listing[7] + "\n"})
-    EXPECT_NE(all.find(part), std::string::npos) << part;
+  if (pwm_block_reachable()) {
+    const std::string all = capture(rpi_show_all).out;
+    const uint32_t base = target().base_page;
+    for (const std::string& part :
+         {"\nGPIOBase : " + Num2Hex(base + 0x200, 8) + "  PageSize: 4096 GPIO-Map-ptr:  0x",
+          "\nPWMBase  : " + Num2Hex(base + 0x20C, 8) + "  PageSize: 4096 PWM-Map-ptr:   0x",
+          "\nCLKBase  : " + Num2Hex(base + 0x101, 8) + "  PageSize: 4096 CLK-Map-ptr:   0x",
+          "\n" + listing[7] + "\n"})
+      EXPECT_NE(all.find(part), std::string::npos) << part;
+  }
   gpio_write_pin(17, false);
   gpio_set_INPUT(17);
   gpio_set_INPUT(18);
 }
 
+// 50 kHz from the oscillator: 19.2 MHz / 384 before the BCM2711, 54 MHz / 1080 on it.
 TEST_F(HardwareBoard, HardwarePwmRegistersAndItsClockWithThePassword) {
   GPIO_struct_t pwm;
   GPIO_SetStruct(pwm, PWMHW, 1, 18, "pwm", 0);
   pwm.PWM.pwm_freq = 50000.0;
-  pwm_SetClock(pwm);
-  EXPECT_EQ(clk_reg_read(kClkPwmDiv) & 0x00FFFFFF, 384u << 12);
+  const uint32_t divisor = target().oscillator_khz * 1000 / 50000;
+  if (pwm_block_reachable()) {
+    pwm_SetClock(pwm);
+  } else {
+    // QEMU's Pi 4 models the clock manager but no PWM block: the library found the block
+    // silent and left it unmapped, so the clock is set here as pwm_SetClock would.
+    EXPECT_EQ(logged([&] { pwm_SetClock(pwm); }),
+              Lines{"ERR pwm_SetClock: GPIO18 hardware PWM unavailable: its registers do not "
+                    "answer"});
+    clk_reg_write(kClkPwmCtl, kPassword | 0x01);
+    clk_reg_write(kClkPwmDiv, kPassword | divisor << 12);
+    clk_reg_write(kClkPwmCtl, kPassword | 0x11);
+  }
+  EXPECT_EQ(clk_reg_read(kClkPwmDiv) & 0x00FFFFFF, divisor << 12);
   EXPECT_EQ(clk_reg_read(kClkPwmCtl) & 0x1F, 0x11u) << "enabled, from the oscillator";
 
   // Without the password the clock manager ignores a store.
   clk_reg_write(kClkPwmDiv, 0x00002000);
-  EXPECT_EQ(clk_reg_read(kClkPwmDiv) & 0x00FFFFFF, 384u << 12);
+  EXPECT_EQ(clk_reg_read(kClkPwmDiv) & 0x00FFFFFF, divisor << 12);
 
+  if (!pwm_block_reachable()) return;
   pwm_reg_write(kPwmRng1, 1024);
   pwm_Write(pwm, 1030);
   EXPECT_EQ(pwm_reg_read(kPwmRng1), 1024u);

@@ -23,7 +23,6 @@ namespace {
 using testing_support::write_error;
 
 constexpr unsigned kPin = 22;  // no other hardware test uses it
-constexpr unsigned kSocLines = 54;
 constexpr int kWaitMs = 2000;  // generous: the emulator is slow
 
 int64_t monotonic_ns() {
@@ -61,14 +60,14 @@ class Chardev : public OnBoard {
       if (fd < 0) continue;
       gpiochip_info info{};
       if (os::ioctl(fd, GPIO_GET_CHIPINFO_IOCTL, &info) == 0 &&
-          std::string(info.label) == "pinctrl-bcm2835") {
+          info.label == std::string(target().chip_label)) {
         chip_ = fd;
         info_ = info;
         break;
       }
       os::close(fd);
     }
-    ASSERT_GE(chip_, 0) << "no chip labelled pinctrl-bcm2835 among /dev/gpiochip*";
+    ASSERT_GE(chip_, 0) << "no chip labelled " << target().chip_label << " among /dev/gpiochip*";
   }
   void TearDown() override {
     for (int fd : requests_) os::close(fd);
@@ -116,7 +115,7 @@ class Chardev : public OnBoard {
 
 TEST_F(Chardev, ChipInfoNamesTheSocChip) {
   EXPECT_EQ(std::string(info_.name).rfind("gpiochip", 0), 0u);
-  EXPECT_EQ(info_.lines, kSocLines);
+  EXPECT_EQ(info_.lines, target().lines);
   int unknown_request = 0;
   EXPECT_EQ(os::ioctl(chip_, _IOR(0xB4, 0x7F, int), &unknown_request), -1);
   EXPECT_EQ(errno, EINVAL) << "the chip answers an unknown request with EINVAL";
@@ -131,7 +130,7 @@ TEST_F(Chardev, RefusesMalformedRequests) {
   const std::vector<Case> cases = {
       {"no lines", [](auto& r) { r.num_lines = 0; }},
       {"65 lines", [](auto& r) { r.num_lines = GPIO_V2_LINES_MAX + 1; }},
-      {"offset past the chip", [](auto& r) { r.offsets[0] = kSocLines; }},
+      {"offset past the chip", [](auto& r) { r.offsets[0] = target().lines; }},
       {"request padding", [](auto& r) { r.padding[4] = 1; }},
       {"config padding", [](auto& r) { r.config.padding[0] = 1; }},
       {"attribute padding",
@@ -186,7 +185,7 @@ TEST_F(Chardev, RefusesMalformedRequests) {
   EXPECT_EQ(os::ioctl(chip_, GPIO_V2_GET_LINEINFO_IOCTL, &padded), -1);
   EXPECT_EQ(errno, EINVAL);
   gpio_v2_line_info beyond{};
-  beyond.offset = kSocLines;
+  beyond.offset = target().lines;
   EXPECT_EQ(os::ioctl(chip_, GPIO_V2_GET_LINEINFO_IOCTL, &beyond), -1);
   EXPECT_EQ(errno, EINVAL);
 }

@@ -93,7 +93,8 @@ TEST_F(KernelFiles, ExportUnexportAndAttributeErrors) {
       {unexp, number_, EINVAL},  // not exported
       {exp, number_, 0},
       {exp, number_ + "\n", EBUSY},
-      {exp, std::to_string(54 + sysfs_chip_base()), EINVAL},  // beyond the SoC's chip
+      {exp, std::to_string(static_cast<int32_t>(target().lines) + sysfs_chip_base()),
+       EINVAL},  // beyond the SoC's chip
       {exp, "-1", EINVAL},
       {exp, "twenty", EINVAL},
       {pin + "/direction", "in", 0},

@@ -49,8 +49,9 @@ using HardwareExamples = OnBoard;
 TEST_F(HardwareTool, InfoReadallAndPin) {
   auto info = run_cli({"info"});
   EXPECT_EQ(info.status, cli::kOk) << info.err;
-  EXPECT_EQ(info.out.rfind("Board    : Raspberry Pi 2", 0), 0u) << info.out;
-  EXPECT_NE(info.out.find("\nProcessor: BCM2836\n"), std::string::npos) << info.out;
+  EXPECT_EQ(info.out.rfind("Board    : " + std::string(target().model), 0), 0u) << info.out;
+  EXPECT_NE(info.out.find("\nProcessor: " + std::string(target().soc) + "\n"), std::string::npos)
+      << info.out;
   EXPECT_NE(info.out.find("\nrpi HW   : " + rpi_hw() + "\n"), std::string::npos) << info.out;
 
   auto readall = run_cli({"readall"});
@@ -65,13 +66,27 @@ TEST_F(HardwareTool, InfoReadallAndPin) {
   EXPECT_EQ(gpio_get_FSEL(17), 0);
 }
 
-// The program itself: its start on this board writes nothing on standard error (a Pi 2
+// The program itself: its start on this board writes nothing on standard error (a board
 // without SPI enabled has no spidev nodes, which is not a failure).
 TEST_F(HardwareTool, ProgramPrintsTheBoardQuietly) {
   auto info = run_program({PINWORK_TOOL, "info"});
   EXPECT_TRUE(exited_with(info, 0)) << info.status << info.err;
-  EXPECT_NE(info.out.find("\nProcessor: BCM2836\n"), std::string::npos) << info.out;
-  EXPECT_EQ(info.err, "");
+  EXPECT_NE(info.out.find("\nProcessor: " + std::string(target().soc) + "\n"), std::string::npos)
+      << info.out;
+  if (pwm_block_reachable()) {
+    EXPECT_EQ(info.err, "");
+    return;
+  }
+  // Without a PWM block the start says so once, and the dump's PWM words are refused.
+  EXPECT_NE(info.err.find("rpi_mmap_init, no answer from the registers at 0x" +
+                          Num2Hex(uint64_t{target().base_page + 0x20C} * 4096, 8) +
+                          ": hardware PWM left unmapped"),
+            std::string::npos)
+      << info.err;
+  for (const std::string& line : lines_of(info.err))
+    EXPECT_TRUE(line.find("no answer from the registers") != std::string::npos ||
+                line.find("not initialized or regidx not valid") != std::string::npos)
+        << line;
 }
 
 const std::regex kEdgeLine("[0-9]+\\.[0-9]{9} (rising|falling) [0-9]+");
@@ -138,8 +153,9 @@ TEST_F(HardwareTool, WatchEndsByItsCountAndLinesListsTheChip) {
   auto listing = run_program({PINWORK_TOOL, "lines"});
   EXPECT_TRUE(exited_with(listing, 0)) << listing.status << listing.err;
   const auto rows = lines_of(listing.out);
-  ASSERT_EQ(rows.size(), 55u) << listing.out;
-  EXPECT_EQ(rows[0], "gpiochip0 [pinctrl-bcm2835] 54 lines:");
+  ASSERT_EQ(rows.size(), target().lines + 1) << listing.out;
+  EXPECT_EQ(rows[0], "gpiochip0 [" + std::string(target().chip_label) + "] " +
+                         std::to_string(target().lines) + " lines:");
   EXPECT_TRUE(std::regex_match(rows[21], std::regex(R"(  line 20: (".*"|unnamed) +(".*"|unused) +)"
                                                     R"(input  active-high edge=none +bias=as-is +)"
                                                     R"(debounce=0us)")))
@@ -170,12 +186,14 @@ TEST_F(HardwareTool, IntTestCountsEdgesUntilStopped) {
 
 TEST_F(HardwareExamples, EachPrintsWhatItPromises) {
   const std::string dir = PINWORK_EXAMPLES_DIR;
+  // The status LED, or the header's LED on GPIO 17 where the firmware holds it.
+  const std::string blinked = std::to_string(target().status_led >= 0 ? target().status_led : 17);
   struct Case {
     std::string name;
     std::string stdout_pattern;
   };
   for (const Case& c : {Case{"board-info", "rpi HW   : " + rpi_hw() + "\n"},
-                        Case{"blink-led", "blink 5 on GPIO47\n"}}) {
+                        Case{"blink-led", "blink 5 on GPIO" + blinked + "\n"}}) {
     SCOPED_TRACE(c.name);
     auto run = run_program({dir + "/pinwork-" + c.name});
     EXPECT_TRUE(exited_with(run, 0)) << run.status << run.err;

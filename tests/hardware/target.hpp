@@ -1,13 +1,14 @@
 #pragma once
 
-// What the hardware tests need from the board they run on: the simulated Pi 2 of the
-// suite, or the emulated Pi 2 of scripts/pi/check-pi (QEMU, a real kernel, no
+// What the hardware tests need from the board they run on: a simulated board of the
+// suite, or an emulated board of scripts/pi/check-pi (QEMU, Debian's own kernel, no
 // PINWORK_SIM). The few places where the two must be driven differently are here.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -23,18 +24,54 @@
 
 namespace pinwork::hardware {
 
-// The gpiochip base of the emulated board's kernel (6.1 numbers the SoC's chip
-// dynamically). The simulated board is given the same, so both name the same files.
-inline constexpr int32_t kEmulatedChipBase = 1994;
+// An emulated board as its kernel shows it (tests/fixtures/*-kernel-6.1*.txt), and the
+// simulated board of the same name that stands in for it in the suite.
+struct TargetBoard {
+  const char* name;         // the simulated board's name
+  const char* soc;          // the processor the library finds
+  const char* model;        // how the board's model starts
+  uint32_t base_page;       // the peripherals' first page
+  int32_t status_led;       // the status LED's GPIO, -1 where it is not on the SoC's
+  int32_t chip_base;        // the SoC chip's first sysfs number under Debian's 6.1
+  const char* chip_label;   // the SoC chip's label
+  unsigned lines;           // the SoC chip's lines
+  uint32_t oscillator_khz;  // the clock managers' oscillator
+  bool pwm_block_modelled;  // QEMU's raspi4b maps nothing at the PWM block: a load faults
+};
 
-// On the simulated board every test starts on a fresh Pi 2 whose sysfs numbers pins like
-// the emulated kernel; the emulated board is taken as it is.
+inline constexpr TargetBoard kTargetBoards[] = {
+    {"pizero", "BCM2835", "Raspberry Pi Zero", 0x20000, 47, 458, "pinctrl-bcm2835", 54, 19200,
+     true},
+    {"pi2b", "BCM2836", "Raspberry Pi 2", 0x3F000, 47, 1994, "pinctrl-bcm2835", 54, 19200, true},
+    {"pi3b", "BCM2837", "Raspberry Pi 3", 0x3F000, -1, 458, "pinctrl-bcm2835", 54, 19200, true},
+    {"pi4b", "BCM2711", "Raspberry Pi 4", 0xFE000, 42, 454, "pinctrl-bcm2711", 58, 54000, false},
+};
+
+// The board in hand: the simulated one the test program was started on, or the emulated
+// one known by its processor. Unknown boards fall back to the Pi 2.
+inline const TargetBoard& target() {
+  static const TargetBoard& board = []() -> const TargetBoard& {
+    const char* simulated = std::getenv("PINWORK_SIM");
+    for (const TargetBoard& candidate : kTargetBoards)
+      if (simulated != nullptr ? candidate.name == std::string(simulated)
+                               : candidate.soc == rpi_soc())
+        return candidate;
+    return kTargetBoards[1];
+  }();
+  return board;
+}
+
+// Whether the board's PWM block answers: the simulated ones all model it.
+inline bool pwm_block_reachable() { return sim::active() || target().pwm_block_modelled; }
+
+// On a simulated board every test starts afresh, its sysfs numbering pins like the
+// emulated kernel; the emulated board is taken as it is.
 class OnBoard : public ::testing::Test {
  protected:
   void SetUp() override {
     if (sim::active()) {
-      ASSERT_TRUE(sim::restart("pi2b"));
-      sim::set_sysfs_gpio_base(kEmulatedChipBase);
+      ASSERT_TRUE(sim::restart(target().name));
+      sim::set_sysfs_gpio_base(target().chip_base);
     }
     ASSERT_TRUE(board_supported());
   }
@@ -67,7 +104,7 @@ inline void drive_input(int32_t gpio, bool level) {
 
 // The SoC chip's base as the kernel (or the simulated board) numbers it.
 inline int32_t sysfs_chip_base() {
-  if (sim::active()) return kEmulatedChipBase;
+  if (sim::active()) return target().chip_base;
   DIR* dir = ::opendir("/sys/class/gpio");
   int32_t base = 0;
   while (dir != nullptr) {
@@ -75,7 +112,7 @@ inline int32_t sysfs_chip_base() {
     if (entry == nullptr) break;
     const std::string chip = std::string("/sys/class/gpio/") + entry->d_name;
     std::string label;
-    if (!std::getline(std::ifstream(chip + "/label"), label) || label != "pinctrl-bcm2835")
+    if (!std::getline(std::ifstream(chip + "/label"), label) || label != target().chip_label)
       continue;
     std::ifstream(chip + "/base") >> base;
   }
@@ -100,7 +137,7 @@ inline bool i2c_clock_chip_answers() { return sim::active(); }
 // with status 127) runs under the build's user-mode emulator instead.
 inline testing::ChildResult run_program(const std::vector<std::string>& argv) {
   std::map<std::string, std::string> environment;
-  if (sim::active()) environment["PINWORK_SIM"] = "pi2b";
+  if (sim::active()) environment["PINWORK_SIM"] = target().name;
   testing::ChildResult result = testing::run_child(argv, environment);
 #ifdef PINWORK_HARDWARE_CHILD_EMULATOR
   const bool exec_failed =

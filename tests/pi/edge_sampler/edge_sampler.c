@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * Edge sampler for the emulated Pi 2 B test target.
+ * Edge sampler for the emulated boards (Pi Zero, 2 B, 3 B, 4 B).
  *
  * The emulated GPIO block latches GPSET/GPCLR stores into GPLEV but raises no
  * interrupt, so a sysfs "edge" never fires there. This module samples GPLEV about
@@ -17,9 +17,10 @@
 #include <linux/irqdesc.h>
 #include <linux/ktime.h>
 #include <linux/module.h>
+#include <linux/platform_device.h>
 #include <linux/string.h>
 
-#define GPLEV0_ADDRESS 0x3F200034
+#define GPLEV0_OFFSET 0x34
 #define PIN_COUNT 54
 #define SAMPLE_PERIOD_NS (1000 * 1000)
 
@@ -55,22 +56,28 @@ static enum hrtimer_restart sample(struct hrtimer *timer) {
   return HRTIMER_RESTART;
 }
 
+/* The SoC's pin controller: BCM2835, 2836 and 2837 share a label, the BCM2711 has its own. */
 static int is_pin_controller(struct gpio_chip *candidate, void *data) {
-  return candidate->label && !strcmp(candidate->label, "pinctrl-bcm2835");
+  return candidate->label && (!strcmp(candidate->label, "pinctrl-bcm2835") ||
+                              !strcmp(candidate->label, "pinctrl-bcm2711"));
 }
 
 static int __init edge_sampler_init(void) {
+  struct resource *block;
   unsigned int pin;
   int irq;
 
   chip = gpiochip_find(NULL, is_pin_controller);
-  if (!chip) return -ENODEV;
+  if (!chip || !chip->parent) return -ENODEV;
+  /* The GPIO block's address is the pin controller's own, whatever the SoC. */
+  block = platform_get_resource(to_platform_device(chip->parent), IORESOURCE_MEM, 0);
+  if (!block) return -ENODEV;
   /* Mapping the interrupts may allocate: done here, not in the sampler. */
   for (pin = 0; pin < PIN_COUNT && pin < chip->ngpio; pin++) {
     irq = gpio_to_irq(chip->base + pin);
     pin_irq[pin] = irq > 0 ? irq : 0;
   }
-  gplev = ioremap(GPLEV0_ADDRESS, 8);
+  gplev = ioremap(block->start + GPLEV0_OFFSET, 8);
   if (!gplev) return -ENOMEM;
   last_levels = read_levels();
   hrtimer_init(&sampler, CLOCK_MONOTONIC, HRTIMER_MODE_REL_HARD);
@@ -86,5 +93,5 @@ static void __exit edge_sampler_exit(void) {
 
 module_init(edge_sampler_init);
 module_exit(edge_sampler_exit);
-MODULE_DESCRIPTION("Raises GPIO edge interrupts from sampled levels on an emulated BCM2836");
+MODULE_DESCRIPTION("Raises GPIO edge interrupts from sampled levels on an emulated Raspberry Pi");
 MODULE_LICENSE("GPL");
