@@ -78,8 +78,7 @@ std::string sysfs_pin() {
     if (!name.starts_with("gpiochip")) continue;
     char label[64] = {};
     const int fd = open(("/sys/class/gpio/" + name + "/label").c_str(), O_RDONLY);
-    const bool ours = fd >= 0 && read(fd, label, sizeof label - 1) > 0 &&
-                      soc_label(label);
+    const bool ours = fd >= 0 && read(fd, label, sizeof label - 1) > 0 && soc_label(label);
     if (fd >= 0) close(fd);
     if (ours) number = std::to_string(std::stoi(name.substr(8)) + kGpio);
   }
@@ -127,8 +126,8 @@ int main() {
   }
   const off_t block = off_t{peripheral_base_page()} * 4096 + kGpioBlockOffset;
   const int mem = open("/dev/mem", O_RDWR | O_SYNC);
-  void* map = mem < 0 ? MAP_FAILED
-                      : mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, mem, block);
+  void* map =
+      mem < 0 ? MAP_FAILED : mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, mem, block);
   if (map == MAP_FAILED) {
     std::perror("pin_switch_rate: mapping the GPIO block");
     return 1;
