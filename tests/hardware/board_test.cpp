@@ -33,6 +33,9 @@ TEST_F(HardwareBoard, IdentifiesTheBoardWithItsAreasMapped) {
   EXPECT_EQ(rpi_model().rfind(target().model, 0), 0u) << rpi_model();
   EXPECT_EQ(rpi_hdrpins(), 40);
   EXPECT_EQ(rpi_status_led(), target().status_led);
+  // The simulated Pi 4 is a 4 GB board; QEMU's has the 1 GB its device tree describes.
+  const bool simulated_pi4 = sim::active() && rpi_soc() == "BCM2711";
+  EXPECT_EQ(rpi_memory_mb(), simulated_pi4 ? 4096 : target().memory_mb);
   EXPECT_EQ(rpi_i2c_bus(1), 1);
   EXPECT_EQ(static_cast<uint32_t>(peripheral_base_page()), target().base_page);
   EXPECT_TRUE(board_has_mmap());

@@ -31,20 +31,24 @@ struct TargetBoard {
   const char* soc;          // the processor the library finds
   const char* model;        // how the board's model starts
   uint32_t base_page;       // the peripherals' first page
+  uint32_t memory_mb;       // what the emulator gives the board
   int32_t status_led;       // the status LED's GPIO, -1 where it is not on the SoC's
   int32_t chip_base;        // the SoC chip's first sysfs number under Debian's 6.1
   const char* chip_label;   // the SoC chip's label
   unsigned lines;           // the SoC chip's lines
   uint32_t oscillator_khz;  // the clock managers' oscillator
-  bool pwm_block_modelled;  // QEMU's raspi4b maps nothing at the PWM block: a load faults
+  bool pwm_block_modelled;  // QEMU's raspi0 and raspi4b map nothing there: a load faults
 };
 
 inline constexpr TargetBoard kTargetBoards[] = {
-    {"pizero", "BCM2835", "Raspberry Pi Zero", 0x20000, 47, 458, "pinctrl-bcm2835", 54, 19200,
+    {"pizero", "BCM2835", "Raspberry Pi Zero", 0x20000, 512, 47, 458, "pinctrl-bcm2835", 54, 19200,
+     false},
+    {"pi2b", "BCM2836", "Raspberry Pi 2", 0x3F000, 1024, 47, 1994, "pinctrl-bcm2835", 54, 19200,
      true},
-    {"pi2b", "BCM2836", "Raspberry Pi 2", 0x3F000, 47, 1994, "pinctrl-bcm2835", 54, 19200, true},
-    {"pi3b", "BCM2837", "Raspberry Pi 3", 0x3F000, -1, 458, "pinctrl-bcm2835", 54, 19200, true},
-    {"pi4b", "BCM2711", "Raspberry Pi 4", 0xFE000, 42, 454, "pinctrl-bcm2711", 58, 54000, false},
+    {"pi3b", "BCM2837", "Raspberry Pi 3", 0x3F000, 1024, -1, 458, "pinctrl-bcm2835", 54, 19200,
+     true},
+    {"pi4b", "BCM2711", "Raspberry Pi 4", 0xFE000, 1024, 42, 454, "pinctrl-bcm2711", 58, 54000,
+     false},
 };
 
 // The board in hand: the simulated one the test program was started on, or the emulated
