@@ -163,7 +163,7 @@ TEST_F(TodaysBoards, KnownByTheDeviceTreeAlone) {
   EXPECT_EQ(rpi_hw(), "");
   EXPECT_EQ(rpi_rev(), "");
   EXPECT_EQ(rpi_soc(), "BCM2837");
-  EXPECT_EQ(rpi_memory_mb(), 0u) << "no memory node";
+  EXPECT_EQ(rpi_memory_mb(), 1024u) << "from the memory node";
   EXPECT_EQ(rpi_status_led(), -1);
 }
 

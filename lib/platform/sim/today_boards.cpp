@@ -53,12 +53,15 @@ std::string strings(std::initializer_list<const char*> values) {
 }
 
 // Device tree of a BCM2836/7 board: one address cell on both sides of the soc node, the
-// peripherals at 0x3F000000 and the ARM-local block at 0x40000000.
+// peripherals at 0x3F000000 and the ARM-local block at 0x40000000; the memory node holds
+// the processor's share (the graphics processor keeps the top 64 MB).
 std::map<std::string, std::string> bcm283x_tree(const char* model, const char* compatible,
-                                                const char* soc, uint32_t revision) {
+                                                const char* soc, uint32_t revision,
+                                                uint32_t memory_mb) {
   std::map<std::string, std::string> tree = {
       {"model", strings({model})},
       {"compatible", strings({compatible, soc})},
+      {"memory@0/reg", cells({0, (memory_mb - 64) << 20})},
       {"#address-cells", cells({1})},
       {"soc/#address-cells", cells({1})},
       {"soc/#size-cells", cells({1})},
@@ -87,7 +90,7 @@ BoardFiles files(std::string cpuinfo, const char* max_freq, std::map<std::string
 BoardFiles pi3b() {
   BoardFiles board = files(arm64_cores("38.40", "0xd03"), "1200000",
                            bcm283x_tree("Raspberry Pi 3 Model B Rev 1.2", "raspberrypi,3-model-b",
-                                        "brcm,bcm2837", 0xA02082),
+                                        "brcm,bcm2837", 0xA02082, 1024),
                            0x3F000, 458);
   board.expander_base = 450;
   return board;
@@ -100,7 +103,7 @@ BoardFiles pi3bplus() {
                 board_lines("a020d3", "00000000e1d2c3b4", "Raspberry Pi 3 Model B Plus Rev 1.3"),
             "1400000",
             bcm283x_tree("Raspberry Pi 3 Model B Plus Rev 1.3", "raspberrypi,3-model-b-plus",
-                         "brcm,bcm2837", 0xA020D3),
+                         "brcm,bcm2837", 0xA020D3, 1024),
             0x3F000, 0);
   board.expander_base = 504;
   return board;
@@ -135,7 +138,7 @@ BoardFiles zero2w() {
                    board_lines("902120", "00000000b5c4d3e2", "Raspberry Pi Zero 2 W Rev 1.0"),
                "1000000",
                bcm283x_tree("Raspberry Pi Zero 2 W Rev 1.0", "raspberrypi,model-zero-2-w",
-                            "brcm,bcm2837", 0x902120),
+                            "brcm,bcm2837", 0x902120, 512),
                0x3F000, 512);
 }
 
@@ -144,7 +147,7 @@ BoardFiles pi2b_current() {
                    board_lines("a01041", "00000000c3b2a1f0", "Raspberry Pi 2 Model B Rev 1.1"),
                "900000",
                bcm283x_tree("Raspberry Pi 2 Model B Rev 1.1", "raspberrypi,2-model-b",
-                            "brcm,bcm2836", 0xA01041),
+                            "brcm,bcm2836", 0xA01041, 1024),
                0x3F000, 512);
 }
 
