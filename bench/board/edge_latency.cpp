@@ -2,7 +2,7 @@
 // character device and through sysfs: the time from the store that raises an output pin
 // to its routine, and from the kernel's timestamp of the edge to the routine (the wake-up
 // delay; sysfs has no timestamp, there it is the wake itself). scripts/pi/check-pi runs
-// it on the emulated Pi 2, whose edges are found by a module sampling the level about
+// it on the emulated boards, whose edges are found by a module sampling the level about
 // every millisecond, so the store-to-routine figure there is mostly that sampling.
 #include <time.h>
 

@@ -1,5 +1,5 @@
 // The board, its register areas, pins, descriptors, dumps and PWM, through the real
-// /dev/mem mapping on the emulated Pi 2 and through the simulated one in the suite.
+// /dev/mem mapping on the emulated boards and through the simulated ones in the suite.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,4 +1,4 @@
-// I2C and the pseudo-terminal link on the board's own kernel: on the emulated Pi 2 the
+// I2C and the pseudo-terminal link on the board's own kernel: on the emulated boards the
 // I2C controllers are not modelled, so every transfer fails after the driver's timeout.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The GPIO character device as the kernel answers it, through the library's own file
-// access: on the emulated Pi 2 its 6.1 kernel, in the suite the simulated board, which
+// access: on the emulated boards their 6.1 kernels, in the suite the simulated boards, which
 // must answer the same. The SoC's chip is found by its label, never by its number.
 #include <fcntl.h>
 #include <gtest/gtest.h>

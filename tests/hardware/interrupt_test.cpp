@@ -1,4 +1,4 @@
-// Edge interrupts through the kernel: on the emulated Pi 2 its GPIO character device
+// Edge interrupts through the kernel: on the emulated boards their GPIO character device
 // (sysfs where asked, or where the line is already exported), with the edge sampler
 // module raising the line's interrupt.
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The errors the kernel's GPIO, procfs and memory files give, asked through the library's
-// own file access: on the emulated Pi 2 its 6.1 kernel answers, and the simulated board
+// own file access: on the emulated boards their 6.1 kernels answer, and the simulated boards
 // must answer the same, so a call that fails on a board fails there too.
 #include <fcntl.h>
 #include <gtest/gtest.h>
