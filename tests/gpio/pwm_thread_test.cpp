@@ -62,12 +62,15 @@ TEST_F(SoftwarePwm, RunsUntilItsStopFlagAndEndsLow) {
   const auto running = sim::edges(22);
   for (size_t i = 0; i < running.size(); ++i) EXPECT_EQ(running[i].level, i % 2 == 0) << i;
 
-  const int64_t stop_time = monotonic_ns();
+  // Timed after the store: edges the thread made while this thread was held up between a
+  // clock reading and the store would otherwise count as made after the stop.
   std::atomic_ref<bool>(s.pwm_stop).store(true);
+  const int64_t stop_time = monotonic_ns();
   ASSERT_TRUE(out.wait_for("pwm_SW_Thread: END of fast\n"));
   size_t after_stop = 0;
   for (const auto& edge : sim::edges(22)) after_stop += edge.time_ns > stop_time;
-  // At most a high edge that was already due and the closing low edge.
+  // At most a high edge the thread had decided on before it saw the flag, and the closing
+  // low edge.
   EXPECT_LE(after_stop, 2u) << "ends within the period it was in";
   EXPECT_FALSE(sim::pin_level(22));
   EXPECT_FALSE(sim::edges(22).back().level);
