@@ -1,8 +1,12 @@
 # The two commands: `make demo` and `make check`. Both install what is missing first.
+# Quicker ones: `make tool` (the library and the command-line tool) and `make test` (the
+# normal suite, for the edit-compile-test loop).
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Only what the command-line tool needs: no tests, benchmarks, Python or GTK.
+LEAN := -DPINWORK_TESTS=OFF -DPINWORK_BENCH=OFF -DPINWORK_PYTHON=OFF
 
-.PHONY: all deps build demo docs deb check check-format check-normal check-asan check-tsan check-armhf check-arm64 check-pi check-pi3 check-pi4 check-pizero check-boards check-fuzz fuzz clean
+.PHONY: all deps build tool test demo docs deb check check-format check-normal check-asan check-tsan check-armhf check-arm64 check-pi check-pi3 check-pi4 check-pizero check-boards check-fuzz fuzz clean
 # The suites share the machine's cores; one at a time.
 .NOTPARALLEL:
 
@@ -12,10 +16,24 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	cmake -S . -B build $(CMAKE_FLAGS)
+	cmake -S . -B build -DPINWORK_TESTS=ON -DPINWORK_PYTHON=ON -DPINWORK_DEMO=ON $(CMAKE_FLAGS)
 	cmake --build build -j $(JOBS)
 
-demo: build
+# build/tools/pinwork/pinwork, e.g. `build/tools/pinwork/pinwork --sim pi4b readall`.
+tool:
+	@scripts/install-deps tool
+	cmake -S . -B build $(LEAN) -DPINWORK_DEMO=OFF $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS) --target pinwork-cli
+
+# The normal suite alone, without the benchmarks; `ctest --test-dir build -L LABEL` runs one area.
+test:
+	@scripts/install-deps test
+	SUITE_BENCH=OFF scripts/run-suite build $(CMAKE_FLAGS)
+
+demo:
+	@scripts/install-deps demo
+	cmake -S . -B build $(LEAN) -DPINWORK_DEMO=ON $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS) --target pinwork-demo
 	PINWORK_SIM=pi2b build/demo/pinwork-demo
 
 # The API reference of the public headers, in build/docs/html.
