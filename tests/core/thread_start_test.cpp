@@ -29,6 +29,8 @@ int starts_without_threads() {
 // A user that may own no process cannot get a thread either; no exception may leave the
 // library then.
 TEST(LibraryThreads, StartWithoutThreadsFailsThroughTheResult) {
+  // Only root can give the child another user, the one whose process limit then binds.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch the child to another user";
   ASSERT_TRUE(sim::restart("pi2b"));
   const pid_t child = fork();
   ASSERT_GE(child, 0);
