@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <pinwork/pinwork.hpp>
 
+#include "platform/unique_fd.hpp"
+
 namespace pinwork {
 
 namespace {
@@ -77,10 +79,10 @@ void gpio_create_int_script(const std::string& path) {
   // file and renamed into place, so nothing planted at the path (a link, another
   // user's file) is followed or written through.
   std::string temporary = path + ".XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return;
-  bool written = write_all(fd, script_text(path)) && ::fchmod(fd, 0755) == 0;
-  written = ::close(fd) == 0 && written;
+  os::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd) return;
+  bool written = write_all(fd.get(), script_text(path)) && ::fchmod(fd.get(), 0755) == 0;
+  written = fd.reset() == 0 && written;
   if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) ::unlink(temporary.c_str());
 }
 

@@ -8,6 +8,7 @@
 
 #include "bus/interrupt_output.hpp"
 #include "platform/os.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace pinwork {
 
@@ -46,12 +47,10 @@ int32_t gpio_sysfs_write(const std::string& path, const std::string& data) {
   char buffer[bus::kSysfsDataMax];
   std::memcpy(buffer, data.data(), data.size());
   // Write-only: sysfs refuses a read open of export and unexport, root included.
-  int fd = os::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -2;
-  ssize_t written = os::write(fd, buffer, data.size());
-  int32_t result = written == static_cast<ssize_t>(data.size()) ? 0 : static_cast<int32_t>(written);
-  os::close(fd);
-  return result;
+  const os::UniqueFd fd(os::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return -2;
+  const ssize_t written = os::write(fd.get(), buffer, data.size());
+  return written == static_cast<ssize_t>(data.size()) ? 0 : static_cast<int32_t>(written);
 }
 
 namespace bus {

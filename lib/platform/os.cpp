@@ -18,6 +18,7 @@
 
 #include "platform/regs.hpp"
 #include "platform/sim/board.hpp"
+#include "platform/unique_fd.hpp"
 
 extern char** environ;
 
@@ -190,13 +191,14 @@ bool link_exists(const std::string& path) {
 
 bool read_file(const std::string& path, std::string& content) {
   content.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return false;
   char chunk[4096];
   ssize_t n;
-  while ((n = read(fd, chunk, sizeof chunk)) > 0) content.append(chunk, static_cast<size_t>(n));
-  int saved = errno;
-  close(fd);
+  while ((n = read(fd.get(), chunk, sizeof chunk)) > 0)
+    content.append(chunk, static_cast<size_t>(n));
+  const int saved = errno;
+  fd.reset();
   errno = saved;
   return n == 0;
 }
@@ -215,27 +217,20 @@ std::vector<std::string> list_dir(const std::string& path) {
   return names;
 }
 
-int run(const std::vector<std::string>& argv, std::string& output) {
-  output.clear();
-  if (argv.empty()) {
-    errno = EINVAL;
-    return -1;
-  }
-  // A simulated board answers for its own tools, as the real board's would.
-  if (sim::Board* board = sim::current())
-    if (auto tool = board->tool(argv[0])) return W_EXITCODE(tool(argv, output) & 0xFF, 0);
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+namespace {
+
+// Starts argv with standard output into pipe_end, standard input and error on /dev/null,
+// and a clean signal state whatever the calling thread blocks or the application ignores
+// (an ignored SIGPIPE would change how pipelines end). 0 or the spawn's error number.
+int spawn_into(const std::vector<std::string>& argv, int pipe_end, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, pipe_end, STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  // The child starts with a clean signal state whatever the calling thread blocks or
-  // the application ignores (an ignored SIGPIPE would change how pipelines end).
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none, pipe_signal;
@@ -245,44 +240,69 @@ int run(const std::vector<std::string>& argv, std::string& output) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid;
-  int spawned = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  const int spawned = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (spawned != 0) {
-    ::close(out[0]);
-    errno = spawned;
-    return -1;
-  }
-  // The child's end finishes the call, not the pipe's: a program the command left
-  // running in the background may keep the pipe open. Without pidfd (old kernels)
-  // the pipe's end of file has to do.
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  struct pollfd waits[2] = {{out[0], POLLIN, 0}, {pidfd, POLLIN, 0}};
+  return spawned;
+}
+
+// Appends what is in the pipe now, without waiting for more.
+void drain(int pipe, std::string& output, char* chunk, size_t size) {
+  ::fcntl(pipe, F_SETFL, O_NONBLOCK);
+  ssize_t n;
+  while ((n = ::read(pipe, chunk, size)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) output.append(chunk, static_cast<size_t>(n));
+}
+
+// The child's end finishes the collection, not the pipe's: a program the command left
+// running in the background may keep the pipe open. Without pidfd (old kernels) the
+// pipe's end of file has to do.
+void collect_output(int pipe, pid_t pid, std::string& output) {
+  const UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  struct pollfd waits[2] = {{pipe, POLLIN, 0}, {pidfd.get(), POLLIN, 0}};
   char chunk[65536];
   for (bool open = true; open;) {
-    if (::poll(waits, pidfd >= 0 ? 2 : 1, -1) < 0) {
+    if (::poll(waits, pidfd ? 2 : 1, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (waits[0].revents) {
-      ssize_t n = ::read(out[0], chunk, sizeof chunk);
+      ssize_t n = ::read(pipe, chunk, sizeof chunk);
       if (n > 0)
         output.append(chunk, static_cast<size_t>(n));
       else if (n == 0 || errno != EINTR)
         open = false;
     } else if (waits[1].revents) {
-      // Everything the child wrote is in the pipe now; take it without waiting for more.
-      ::fcntl(out[0], F_SETFL, O_NONBLOCK);
-      ssize_t n;
-      while ((n = ::read(out[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) output.append(chunk, static_cast<size_t>(n));
+      // Everything the child wrote is in the pipe now.
+      drain(pipe, output, chunk, sizeof chunk);
       open = false;
     }
   }
-  if (pidfd >= 0) ::close(pidfd);
-  ::close(out[0]);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& argv, std::string& output) {
+  output.clear();
+  if (argv.empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  // A simulated board answers for its own tools, as the real board's would.
+  if (sim::Board* board = sim::current())
+    if (auto tool = board->tool(argv[0])) return W_EXITCODE(tool(argv, output) & 0xFF, 0);
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+  UniqueFd reading(ends[0]), writing(ends[1]);
+  pid_t pid;
+  const int spawned = spawn_into(argv, writing.get(), pid);
+  writing.reset();
+  if (spawned != 0) {
+    errno = spawned;
+    return -1;
+  }
+  collect_output(reading.get(), pid, output);
+  reading.reset();
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

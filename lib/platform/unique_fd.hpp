@@ -30,8 +30,10 @@ class UniqueFd {
   // Gives up ownership; the caller closes the number.
   [[nodiscard]] int release() { return std::exchange(fd_, -1); }
 
-  // Closes the held descriptor (if any) and takes fd; the result of that close.
+  // Closes the held descriptor (if any) and takes fd; the result of that close. Taking
+  // the number it already holds keeps it open: closing it would leave a dead number held.
   int reset(int fd = -1) {
+    if (fd >= 0 && fd == fd_) return 0;
     const int old = std::exchange(fd_, fd);
     return old >= 0 ? os::close(old) : 0;
   }
