@@ -167,14 +167,15 @@ bool drivable_soc(core::Soc soc) {
          soc == core::Soc::bcm2711 || soc == core::Soc::bcm2712;
 }
 
-void identify(BoardIdentity& board) {
+// The cpufreq values and the cpuinfo lines; false without a readable cpuinfo.
+bool read_kernel_files(BoardIdentity& board) {
   const std::string freq_dir = "/sys/devices/system/cpu/cpu0/cpufreq/";
   board.min_freq = first_line(freq_dir + "cpuinfo_min_freq");
   board.cur_freq = first_line(freq_dir + "cpuinfo_cur_freq");
   board.max_freq = first_line(freq_dir + "cpuinfo_max_freq");
 
   std::string cpuinfo;
-  if (!os::read_file("/proc/cpuinfo", cpuinfo)) return;
+  if (!os::read_file("/proc/cpuinfo", cpuinfo)) return false;
   const StringList lines = core::split_lines(cpuinfo);
   board.serial = lookup(lines, "Serial");
   board.hardware = lookup(lines, "Hardware");
@@ -182,31 +183,11 @@ void identify(BoardIdentity& board) {
   board.bogomips = lookup(lines, "BogoMIPS");
   board.features = lookup(lines, "Features");
   board.revision = lookup(lines, "Revision");
+  return true;
+}
 
-  board.i2c_bus = 1;
-  board.status_led = 47;
-  board.revnum = 0;
-  board.hdrrev = 0;
-  read_device_tree(board);
-
-  // All 32 bits are read: the flag bits above bit 23 (bit 31 included) must not turn
-  // a known board into code 0.
-  uint32_t code = 0;
-  if (!Str2UNum("$" + board.revision, code)) code = 0;
-  std::string text = board.revision;
-  if (code == 0) {
-    // 64-bit and mainline kernels write no code (or 0000): the device tree may hold it,
-    // or name the board by its compatible list.
-    code = device_tree_revision();
-    if (code != 0) {
-      text = code_text(code);
-      board.revision = text;
-    } else if (core::BoardModel model; core::board_from_compatible(property("compatible"), model)) {
-      model.memory_mb = device_tree_memory();
-      apply_model(board, model);
-      return;
-    }
-  }
+// Identifies the board from its revision code and the code's text.
+void identify_code(BoardIdentity& board, uint32_t code, const std::string& text) {
   const uint32_t selector = code & 0x7FFFFF;
   for (const auto& row : kRevisionTable) {
     if (selector < row.first || selector > row.last) continue;
@@ -236,6 +217,35 @@ void identify(BoardIdentity& board) {
     LOG_Line(Log_WARNING, unknown + ": board unknown, driven as " + Upper(board.hardware));
   else
     LOG_Line(Log_ERROR, unknown + ": RPI not supported");
+}
+
+void identify(BoardIdentity& board) {
+  if (!read_kernel_files(board)) return;
+  board.i2c_bus = 1;
+  board.status_led = 47;
+  board.revnum = 0;
+  board.hdrrev = 0;
+  read_device_tree(board);
+
+  // All 32 bits are read: the flag bits above bit 23 (bit 31 included) must not turn
+  // a known board into code 0.
+  uint32_t code = 0;
+  if (!Str2UNum("$" + board.revision, code)) code = 0;
+  std::string text = board.revision;
+  if (code == 0) {
+    // 64-bit and mainline kernels write no code (or 0000): the device tree may hold it,
+    // or name the board by its compatible list.
+    code = device_tree_revision();
+    if (code != 0) {
+      text = code_text(code);
+      board.revision = text;
+    } else if (core::BoardModel model; core::board_from_compatible(property("compatible"), model)) {
+      model.memory_mb = device_tree_memory();
+      apply_model(board, model);
+      return;
+    }
+  }
+  identify_code(board, code, text);
 }
 
 }  // namespace
