@@ -309,14 +309,17 @@ int32_t gpio_set_int(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine, bool
   return gpio_set_int_with(isr, gpio, routine, options);
 }
 
-int32_t gpio_set_int_with(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine,
-                          const int_options_t& options) {
+namespace {
+
+// False when the record cannot be installed from here (its own routine, or a library
+// thread while the record is still served); stops a thread still serving it otherwise.
+bool take_record(isr_t& isr) {
   // A routine re-installing its own record: its thread cannot stop and join itself, so
   // the record is left serving as it is.
   if (served_by_calling_thread(isr)) {
     LOG_Line(Log_ERROR,
              "gpio_set_int: GPIO" + Num2Str(isr.gpio) + " is served by the calling thread");
-    return leave("gpio_set_int error -1", -1);
+    return false;
   }
   auto earlier = core::find_library_thread(ThreadKind::interrupt_service, &isr);
   // A library thread never waits for another, so from a routine a record still served by
@@ -324,7 +327,7 @@ int32_t gpio_set_int_with(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine,
   if (earlier && !earlier->ended() && core::on_library_thread()) {
     LOG_Line(Log_ERROR,
              "gpio_set_int: GPIO" + Num2Str(isr.gpio) + " is still served by its thread");
-    return leave("gpio_set_int error -1", -1);
+    return false;
   }
   // One thread per record: one still serving it (a re-install) is stopped first, and its
   // value file closed rather than forgotten.
@@ -332,6 +335,10 @@ int32_t gpio_set_int_with(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine,
     core::stop_library_threads(ThreadKind::interrupt_service, &isr);
     if (isr.fd >= 0) os::close(isr.fd);
   }
+  return true;
+}
+
+void reset_record(isr_t& isr, int32_t gpio, const int_options_t& options) {
   isr.gpio = gpio;
   isr.run_flag = 1;
   isr.rslt = 0;
@@ -349,27 +356,37 @@ int32_t gpio_set_int_with(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine,
   isr.edge_rising = false;
   isr.int_cnt_lost = 0;
   isr.int_path = INT_PATH_NONE;
-  int32_t result = -1;
+}
+
+// The pin's edge source opened and its service thread started: 0, else -1.
+int32_t install(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine,
+                const int_options_t& options) {
+  gpio_set_INPUT(gpio);
+  if (options.edge != INT_EDGE_FALLING) gpio_set_edge_rising(gpio, true);
+  if (options.edge != INT_EDGE_RISING) gpio_set_edge_falling(gpio, true);
+  if (open_for_edges(isr, options) != 0) {
+    bus::put_line("Could not install INT for GPIO" + Num2Str(gpio));
+    return -1;
+  }
+  if (routine) {
+    isr.func_ptr = routine;
+    bus::put_line("Int routine installed for GPIO" + Num2Str(gpio));
+  }
+  if (start_service(isr)) return 0;
+  LOG_Line(Log_ERROR, "gpio_set_int: no service thread for GPIO" + Num2Str(gpio));
+  return -1;
+}
+
+}  // namespace
+
+int32_t gpio_set_int_with(isr_t& isr, int32_t gpio, TFunctionOneArgCall routine,
+                          const int_options_t& options) {
+  if (!take_record(isr)) return leave("gpio_set_int error -1", -1);
+  reset_record(isr, gpio, options);
   // Numbers above the SoC's last pin take the same steps: the register calls refuse them
   // and gpio_OpenFile touches no sysfs file for them, so they fail like a pin without a
   // value file.
-  if (gpio >= 0) {
-    gpio_set_INPUT(gpio);
-    if (options.edge != INT_EDGE_FALLING) gpio_set_edge_rising(gpio, true);
-    if (options.edge != INT_EDGE_RISING) gpio_set_edge_falling(gpio, true);
-    if (open_for_edges(isr, options) != 0) {
-      bus::put_line("Could not install INT for GPIO" + Num2Str(gpio));
-    } else {
-      if (routine) {
-        isr.func_ptr = routine;
-        bus::put_line("Int routine installed for GPIO" + Num2Str(gpio));
-      }
-      if (start_service(isr))
-        result = 0;
-      else
-        LOG_Line(Log_ERROR, "gpio_set_int: no service thread for GPIO" + Num2Str(gpio));
-    }
-  }
+  const int32_t result = gpio >= 0 ? install(isr, gpio, routine, options) : -1;
   if (result != 0) bus::put_line("gpio_set_int error " + Num2Str(result));
   return result;
 }
