@@ -17,6 +17,8 @@
 #include <pinwork/sim.hpp>
 #include <set>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 namespace pinwork::sim {
@@ -135,14 +137,17 @@ class Board {
   const BoardFiles& files() const { return files_; }
   RegisterBlock* block_containing(const volatile void* address);
 
-  // Models that later need the board (device models, test hooks) reach it here.
+  // Models that later need the board (device models, test hooks) reach it here, under
+  // the key and the type they were added with; any other type finds nothing.
   template <class Model>
   Model* model(const std::string& key) {
     auto it = models_.find(key);
-    return it == models_.end() ? nullptr : static_cast<Model*>(it->second.get());
+    if (it == models_.end() || it->second.type != std::type_index(typeid(Model))) return nullptr;
+    return static_cast<Model*>(it->second.model.get());
   }
-  void add_model(const std::string& key, std::shared_ptr<void> model) {
-    models_[key] = std::move(model);
+  template <class Model>
+  void add_model(const std::string& key, std::shared_ptr<Model> model) {
+    models_.insert_or_assign(key, TypedModel{std::type_index(typeid(Model)), std::move(model)});
   }
 
   // A board tool answers a program the library runs (udevadm, ...) in place of the
@@ -170,7 +175,11 @@ class Board {
   std::map<uint32_t, RegisterBlock*> blocks_;
   std::set<std::string> missing_;
   std::map<std::string, int> open_errors_;
-  std::map<std::string, std::shared_ptr<void>> models_;
+  struct TypedModel {
+    std::type_index type;
+    std::shared_ptr<void> model;
+  };
+  std::map<std::string, TypedModel> models_;
   std::map<std::string, Tool> tools_;
 };
 
