@@ -22,19 +22,17 @@ using irqtest::eventually;
 using testing_support::OnMatrixBoard;
 using testing_support::PinEdge;
 
-// The share of high time in the whole periods of a run of edges (from its first rising
-// edge to its last one). A late wake-up moves single edges; over several periods the
-// share keeps to the duty cycle.
-double high_share(const std::vector<PinEdge>& edges) {
-  size_t first = 0, last = edges.size();
-  while (first < edges.size() && !edges[first].level) ++first;
-  while (last > first + 1 && !edges[last - 1].level) --last;
-  if (last <= first + 1) return -1;
-  int64_t high_ns = 0;
-  for (size_t i = first; i + 1 < last; ++i)
-    if (edges[i].level) high_ns += edges[i + 1].time_ns - edges[i].time_ns;
-  const int64_t all_ns = edges[last - 1].time_ns - edges[first].time_ns;
-  return all_ns > 0 ? static_cast<double>(high_ns) / static_cast<double>(all_ns) : -1;
+// The median length of the high pulses in a run of edges, in nanoseconds (-1 without a
+// whole pulse). A late wake-up lengthens or shortens single pulses; the median of several
+// keeps to what the library asked for unless most of them were disturbed.
+int64_t median_pulse_ns(const std::vector<PinEdge>& edges) {
+  std::vector<int64_t> pulses;
+  for (size_t i = 0; i + 1 < edges.size(); ++i)
+    if (edges[i].level && !edges[i + 1].level)
+      pulses.push_back(edges[i + 1].time_ns - edges[i].time_ns);
+  if (pulses.empty()) return -1;
+  std::nth_element(pulses.begin(), pulses.begin() + pulses.size() / 2, pulses.end());
+  return pulses[pulses.size() / 2];
 }
 
 std::vector<PinEdge> edges_of(unsigned gpio) {
@@ -58,8 +56,8 @@ TEST_P(DevicesOnEachBoard, SoftwarePwmKeepsItsDutyOrderAndEndsLow) {
   EXPECT_TRUE(testing_support::alternates_from_high(edges));
   EXPECT_FALSE(edges.back().level);
   EXPECT_FALSE(sim::pin_level(22));
-  EXPECT_GT(high_share(edges), 0.0);
-  EXPECT_LT(high_share(edges), 0.5);
+  EXPECT_GT(median_pulse_ns(edges), 0);
+  EXPECT_LT(median_pulse_ns(edges), 500'000) << "shorter than half the period";
 }
 
 TEST_P(DevicesOnEachBoard, ServoFollowsItsAngle) {
@@ -81,8 +79,8 @@ TEST_P(DevicesOnEachBoard, ServoFollowsItsAngle) {
   EXPECT_EQ(servo.HWAccess.PWM.pwm_dutycycle_us, 1101u);
   pwm_Stop(servo.HWAccess);
   EXPECT_FALSE(sim::pin_level(22));
-  EXPECT_GT(high_share(right), high_share(left));
-  EXPECT_GT(high_share(left), 0.0);
+  EXPECT_GT(median_pulse_ns(right), median_pulse_ns(left));
+  EXPECT_GT(median_pulse_ns(left), 0);
 }
 
 TEST_P(DevicesOnEachBoard, EncoderCountsTurnsAndPresses) {
