@@ -46,48 +46,87 @@ bool take_level(const char* op, PyObject* argument, bool& level) {
   return true;
 }
 
-bool expect_positional(const char* op, Py_ssize_t given, Py_ssize_t wanted) {
-  if (given == wanted) return true;
-  PyErr_Format(PyExc_TypeError, "%s() takes %zd positional arguments (%zd given)", op, wanted,
-               given);
-  return false;
+// Fills slots from the positional arguments, then from the keyword ones by name, as a
+// Python function with these parameters would; kwnames is null for a positional call.
+template <size_t N>
+bool take_arguments(const char* op, const char* const (&names)[N], PyObject* const* args,
+                    Py_ssize_t nargs, PyObject* kwnames, PyObject* (&slots)[N]) {
+  if (nargs > static_cast<Py_ssize_t>(N)) {
+    PyErr_Format(PyExc_TypeError, "%s() takes %zu positional arguments (%zd given)", op, N, nargs);
+    return false;
+  }
+  for (size_t i = 0; i < N; ++i) slots[i] = static_cast<Py_ssize_t>(i) < nargs ? args[i] : nullptr;
+  const Py_ssize_t keywords = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+  for (Py_ssize_t k = 0; k < keywords; ++k) {
+    PyObject* keyword = PyTuple_GET_ITEM(kwnames, k);
+    size_t i = 0;
+    while (i < N && PyUnicode_CompareWithASCIIString(keyword, names[i]) != 0) ++i;
+    if (i == N) {
+      PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", op, keyword);
+      return false;
+    }
+    if (slots[i] != nullptr) {
+      PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", op, names[i]);
+      return false;
+    }
+    slots[i] = args[nargs + k];
+  }
+  for (size_t i = 0; i < N; ++i)
+    if (slots[i] == nullptr) {
+      PyErr_Format(PyExc_TypeError, "%s() missing required argument '%s'", op, names[i]);
+      return false;
+    }
+  return true;
 }
 
-PyObject* write_pin(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+constexpr const char* kGpioLevel[] = {"gpio", "level"};
+constexpr const char* kGpio[] = {"gpio"};
+
+PyObject* write_pin(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   constexpr const char* op = "gpio_write_pin";
+  PyObject* slots[2];
   int32_t gpio = 0;
   bool level = false;
-  if (!expect_positional(op, nargs, 2) || !take_gpio(op, args[0], gpio) ||
-      !take_level(op, args[1], level))
+  if (!take_arguments(op, kGpioLevel, args, nargs, kwnames, slots) ||
+      !take_gpio(op, slots[0], gpio) || !take_level(op, slots[1], level))
     return nullptr;
   gpio_write_pin(gpio, level);
   Py_RETURN_NONE;
 }
 
-PyObject* read_pin(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+PyObject* read_pin(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   constexpr const char* op = "gpio_read_pin";
+  PyObject* slots[1];
   int32_t gpio = 0;
-  if (!expect_positional(op, nargs, 1) || !take_gpio(op, args[0], gpio)) return nullptr;
+  if (!take_arguments(op, kGpio, args, nargs, kwnames, slots) || !take_gpio(op, slots[0], gpio))
+    return nullptr;
   return PyBool_FromLong(gpio_read_pin(gpio));
 }
 
-PyObject* pin_function(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+PyObject* pin_function(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   constexpr const char* op = "gpio_get_FSEL";
+  PyObject* slots[1];
   int32_t gpio = 0;
-  if (!expect_positional(op, nargs, 1) || !take_gpio(op, args[0], gpio)) return nullptr;
+  if (!take_arguments(op, kGpio, args, nargs, kwnames, slots) || !take_gpio(op, slots[0], gpio))
+    return nullptr;
   return PyLong_FromLong(gpio_get_FSEL(gpio));
 }
 
-// The "--" line gives help() and inspect.signature() the parameter names.
+// The "--" line gives help() and inspect.signature() the parameter names; the typed line
+// after it is the one the other bindings start with, for the stub generator.
 PyMethodDef fast_pin_methods[] = {
     {"gpio_write_pin", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(write_pin)),
-     METH_FASTCALL,
-     "gpio_write_pin($module, gpio, level, /)\n--\n\nDrives the pin through GPSET or GPCLR."},
+     METH_FASTCALL | METH_KEYWORDS,
+     "gpio_write_pin($module, gpio, level)\n--\n\ngpio_write_pin(gpio: int, level: bool) -> "
+     "None\n\nDrives the pin through GPSET or GPCLR."},
     {"gpio_read_pin", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(read_pin)),
-     METH_FASTCALL, "gpio_read_pin($module, gpio, /)\n--\n\nThe pin's level from GPLEV."},
+     METH_FASTCALL | METH_KEYWORDS,
+     "gpio_read_pin($module, gpio)\n--\n\ngpio_read_pin(gpio: int) -> bool\n\nThe pin's level from "
+     "GPLEV."},
     {"gpio_get_FSEL", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(pin_function)),
-     METH_FASTCALL,
-     "gpio_get_FSEL($module, gpio, /)\n--\n\nThe pin's current function-select code."},
+     METH_FASTCALL | METH_KEYWORDS,
+     "gpio_get_FSEL($module, gpio)\n--\n\ngpio_get_FSEL(gpio: int) -> int\n\nThe pin's current "
+     "function-select code."},
 };
 
 }  // namespace

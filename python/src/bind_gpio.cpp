@@ -77,20 +77,23 @@ void bind_registers(py::module_& m) {
   m.def("rpi_mmap_init", &rpi_mmap_init,
         "Maps the three register pages: 0 success, -1 not mapped, -2 a mapping failed.");
   m.def("rpi_mmap_close", &rpi_mmap_close, "Unmaps the register pages and closes /dev/mem.");
-  m.def("valid_gpio_regidx", &valid_gpio_regidx,
+  m.def("valid_gpio_regidx", &valid_gpio_regidx, py::arg("idx"),
         "True when the GPIO area is mapped and idx is at most 41.");
-  m.def("valid_pwm_regidx", &valid_pwm_regidx,
+  m.def("valid_pwm_regidx", &valid_pwm_regidx, py::arg("idx"),
         "True when the PWM area is mapped and idx is at most 9.");
-  m.def("valid_clk_regidx", &valid_clk_regidx,
+  m.def("valid_clk_regidx", &valid_clk_regidx, py::arg("idx"),
         "True when the clock area is mapped and idx is at most 41.");
-  m.def("gpio_reg_read", &gpio_reg_read, "The GPIO word idx, 0 when refused.");
+  m.def("gpio_reg_read", &gpio_reg_read, py::arg("idx"), "The GPIO word idx, 0 when refused.");
   m.def("gpio_reg_write", &gpio_reg_write, py::arg("idx"), py::arg("value"),
         py::arg("and_mask") = false, py::arg("modify") = false,
         "Stores value, or value AND / OR the current word when modify is true.");
-  m.def("pwm_reg_read", &pwm_reg_read, "The PWM word idx, 0 when refused.");
-  m.def("pwm_reg_write", &pwm_reg_write, "Stores value into the PWM word idx; always 0.");
-  m.def("clk_reg_read", &clk_reg_read, "The clock-manager word idx, 0 when refused.");
-  m.def("clk_reg_write", &clk_reg_write, "Stores value into the clock-manager word idx; always 0.");
+  m.def("pwm_reg_read", &pwm_reg_read, py::arg("idx"), "The PWM word idx, 0 when refused.");
+  m.def("pwm_reg_write", &pwm_reg_write, py::arg("idx"), py::arg("value"),
+        "Stores value into the PWM word idx; always 0.");
+  m.def("clk_reg_read", &clk_reg_read, py::arg("idx"),
+        "The clock-manager word idx, 0 when refused.");
+  m.def("clk_reg_write", &clk_reg_write, py::arg("idx"), py::arg("value"),
+        "Stores value into the clock-manager word idx; always 0.");
   m.def(
       "gpio_reg_locate",
       [](uint32_t family, int32_t gpio) {
@@ -98,6 +101,7 @@ void bind_registers(py::module_& m) {
         gpio_reg_locate(family, checked_gpio("gpio_reg_locate", gpio), offset, mask);
         return py::make_tuple(offset, mask);
       },
+      py::arg("family"), py::arg("gpio"),
       "(offset, mask) of gpio in a register family: 0 the 3-bit layout, other the 1-bit one.");
   m.def(
       "gpio_reg_index",
@@ -106,32 +110,37 @@ void bind_registers(py::module_& m) {
         gpio_reg_index(first_index, checked_gpio("gpio_reg_index", gpio), index, mask);
         return py::make_tuple(index, mask);
       },
+      py::arg("first_index"), py::arg("gpio"),
       "(index, mask) of gpio in the family starting at first_index.");
   m.def(
       "gpio_fsel_mask",
       [](int32_t gpio, uint32_t code) {
         return gpio_fsel_mask(checked_gpio("gpio_fsel_mask", gpio), code);
       },
+      py::arg("gpio"), py::arg("code"),
       "The function-select field of gpio holding code; code 0 gives the full field.");
 }
 
 void bind_tables(py::module_& m) {
-  m.def("hdrpin_to_gpio_rev", &hdrpin_to_gpio_rev,
+  m.def("hdrpin_to_gpio_rev", &hdrpin_to_gpio_rev, py::arg("hdrpin"), py::arg("revision"),
         "GPIO behind a header pin of a connector revision; -100 when out of range.");
-  m.def("hdrpin_to_gpio", &hdrpin_to_gpio, "GPIO behind a header pin of this board.");
-  m.def("gpio_to_hdrpin_rev", &gpio_to_hdrpin_rev,
+  m.def("hdrpin_to_gpio", &hdrpin_to_gpio, py::arg("hdrpin"),
+        "GPIO behind a header pin of this board.");
+  m.def("gpio_to_hdrpin_rev", &gpio_to_hdrpin_rev, py::arg("gpio"), py::arg("revision"),
         "The lowest header pin carrying gpio; -99 when none.");
-  m.def("gpio_to_hdrpin", &gpio_to_hdrpin, "The lowest header pin of this board carrying gpio.");
+  m.def("gpio_to_hdrpin", &gpio_to_hdrpin, py::arg("gpio"),
+        "The lowest header pin of this board carrying gpio.");
   m.def("gpio_alt_name", &gpio_alt_name, py::arg("gpio"), py::arg("alt"),
         py::arg("default_text") = "", "Name of alternate function alt of gpio.");
-  m.def("gpio_fsel_to_alt", &gpio_fsel_to_alt, "ALT number of a function-select code.");
+  m.def("gpio_fsel_to_alt", &gpio_fsel_to_alt, py::arg("code"),
+        "ALT number of a function-select code.");
   m.def("gpio_mode_text", &gpio_mode_text, py::arg("gpio"), py::arg("code"),
         py::arg("with_name") = false, "\"IN \", \"OUT\" or \"An \" for a function-select code.");
 }
 
 void bind_pins(py::module_& m) {
-  def_pin(m, "gpio_set_INPUT", &gpio_set_INPUT, "Makes the pin an input.");
-  def_pin(m, "gpio_set_OUTPUT", &gpio_set_OUTPUT, "Makes the pin an output.");
+  def_pin(m, "gpio_set_INPUT", &gpio_set_INPUT, "Makes the pin an input.", py::arg("gpio"));
+  def_pin(m, "gpio_set_OUTPUT", &gpio_set_OUTPUT, "Makes the pin an output.", py::arg("gpio"));
   m.def(
       "gpio_set_ALT",
       [](int32_t gpio, int32_t code) {
@@ -143,34 +152,42 @@ void bind_pins(py::module_& m) {
                                 std::to_string(code) + ", takes 0 to " + std::to_string(highest));
         gpio_set_ALT(checked_gpio("gpio_set_ALT", gpio), code);
       },
+      py::arg("gpio"), py::arg("code"),
       "Sets a function-select code 0 to 7 (code 0 selects ALT3), on a Pi 5 up to FSEL_RP1_A8.");
   def_pin(m, "gpio_set_PINMODE", &gpio_set_PINMODE,
-          "Sets a pin mode: INPUT, OUTPUT, ALT5 to ALT3, or PWMHW on a pin that has PWM.");
+          "Sets a pin mode: INPUT, OUTPUT, ALT5 to ALT3, or PWMHW on a pin that has PWM.",
+          py::arg("gpio"), py::arg("mode"));
   m.def(
       "gpio_set_regbit",
       [](uint32_t first_index, int32_t gpio, bool set, bool modify) {
         gpio_set_regbit(first_index, checked_gpio("gpio_set_regbit", gpio), set, modify);
       },
+      py::arg("first_index"), py::arg("gpio"), py::arg("set"), py::arg("modify"),
       "Stores the pin's bit (or its complement) into the family word at first_index.");
   def_pin(m, "gpio_set_PULLUPORDOWN", &gpio_set_PULLUPORDOWN,
-          "Programs the pull resistor: off (enable false), up or down.");
-  def_pin(m, "gpio_set_PULLUP", &gpio_set_PULLUP, "Switches the pull-up on or the pull off.");
-  def_pin(m, "gpio_set_PULLDOWN", &gpio_set_PULLDOWN, "Switches the pull-down on or the pull off.");
+          "Programs the pull resistor: off (enable false), up or down.", py::arg("gpio"),
+          py::arg("enable"), py::arg("up"));
+  def_pin(m, "gpio_set_PULLUP", &gpio_set_PULLUP, "Switches the pull-up on or the pull off.",
+          py::arg("gpio"), py::arg("enable"));
+  def_pin(m, "gpio_set_PULLDOWN", &gpio_set_PULLDOWN, "Switches the pull-down on or the pull off.",
+          py::arg("gpio"), py::arg("enable"));
   def_pin(m, "gpio_set_edge_rising", &gpio_set_edge_rising,
-          "Enables or disables rising-edge detection.");
+          "Enables or disables rising-edge detection.", py::arg("gpio"), py::arg("enable"));
   def_pin(m, "gpio_set_edge_falling", &gpio_set_edge_falling,
-          "Enables or disables falling-edge detection.");
-  m.def("hdrpin_write", &hdrpin_write, "Drives the GPIO behind a header pin.");
-  m.def("hdrpin_read", &hdrpin_read, "Level of the GPIO behind a header pin.");
-  m.def("LED_Status", &LED_Status, "Drives the board's status LED.");
+          "Enables or disables falling-edge detection.", py::arg("gpio"), py::arg("enable"));
+  m.def("hdrpin_write", &hdrpin_write, py::arg("hdrpin"), py::arg("level"),
+        "Drives the GPIO behind a header pin.");
+  m.def("hdrpin_read", &hdrpin_read, py::arg("hdrpin"), "Level of the GPIO behind a header pin.");
+  m.def("LED_Status", &LED_Status, py::arg("level"), "Drives the board's status LED.");
 }
 
 void bind_descriptor(py::module_& m) {
   m.def("GPIO_SetStruct", &GPIO_SetStruct, py::arg("gpio_struct"), py::arg("mode"), py::arg("nr"),
         py::arg("gpio"), py::arg("description") = "", py::arg("flags") = 0,
         "Fills a descriptor (no hardware access); initok tells whether gpio is 0 to 53.");
-  m.def("GPIO_DefaultStruct", &GPIO_DefaultStruct, "Fills an unusable, simulated descriptor.");
-  m.def("GPIO_Switch", &GPIO_Switch,
+  m.def("GPIO_DefaultStruct", &GPIO_DefaultStruct, py::arg("gpio_struct"),
+        "Fills an unusable, simulated descriptor.");
+  m.def("GPIO_Switch", &GPIO_Switch, py::arg("gpio_struct"), py::arg("on"),
         "Switches the pin on or off (reverse polarity applied) when the state changes.");
 }
 

@@ -84,25 +84,28 @@ void bind_interrupt(py::module_& m) {
         const int_edge_t edge = gpio_int_last_edge(isr);
         return py::make_tuple(edge.timestamp_ns, edge.seqno, edge.rising);
       },
+      py::arg("isr"),
       "The record's last edge: (timestamp in ns on the monotonic clock, sequence number, "
       "rising).");
   m.def("set_thread_output", &set_thread_output, py::arg("where"), py::arg("level") = LOG_DEBUG,
         "Sends the interrupt service's and the software PWM threads' plain lines to standard "
         "output, the log at level, or nowhere.");
-  m.def("gpio_int_enable", &gpio_int_enable,
+  m.def("gpio_int_enable", &gpio_int_enable, py::arg("isr"),
         "Lets the service thread call the routine on each edge.");
-  m.def("gpio_int_disable", &gpio_int_disable, "Edges are only counted from now on.");
+  m.def("gpio_int_disable", &gpio_int_disable, py::arg("isr"),
+        "Edges are only counted from now on.");
   m.def("gpio_int_release", &release_interrupt, py::arg("isr"),
         "Stops and joins the service thread, clears the edge detection, closes and "
         "unexports the pin.");
-  m.def("gpio_int_active", &gpio_int_active, "True while the record's value file is open.");
-  m.def("gpio_sysfs_write", &gpio_sysfs_write, nogil(),
+  m.def("gpio_int_active", &gpio_int_active, py::arg("isr"),
+        "True while the record's value file is open.");
+  m.def("gpio_sysfs_write", &gpio_sysfs_write, py::arg("path"), py::arg("data"), nogil(),
         "Writes data to a sysfs file opened write-only: 0 done, negative on failure.");
-  m.def("gpio_create_int_script", &gpio_create_int_script,
+  m.def("gpio_create_int_script", &gpio_create_int_script, py::arg("path"),
         "Writes the shell script that sets up or removes a pin's sysfs interrupt by hand.");
-  m.def("pinwork_Dummy_INT", &pinwork_Dummy_INT,
+  m.def("pinwork_Dummy_INT", &pinwork_Dummy_INT, py::arg("gpio"),
         "The default routine: writes a line naming the GPIO and returns -1.");
-  m.def("gpio_int_test_loop", &gpio_int_test_loop, nogil(),
+  m.def("gpio_int_test_loop", &gpio_int_test_loop, py::arg("gpio"), nogil(),
         "Watches gpio's rising edge for 30 seconds, one status line a second.");
   m.def("gpio_int_test", &gpio_int_test, nogil(), "gpio_int_test_loop on GPIO 22.");
 }

@@ -16,21 +16,25 @@ void bind_log(py::module_& m) {
       .value("Log_URGENT", Log_URGENT)
       .value("LOG_NONE", LOG_NONE)
       .export_values();
-  m.def("LOG_Line", &LOG_Line,
+  m.def("LOG_Line", &LOG_Line, py::arg("level"), py::arg("text"),
         "Writes prefix, text and a line end to standard error when level reaches the threshold.");
-  m.def("LOG_Write", &LOG_Write, "Like LOG_Line without the line end.");
-  m.def("LOG_Lines", &LOG_Lines, "Writes every line with its own prefix, then flushes.");
-  m.def("LOG_Prefix", &LOG_Prefix, "\"YYYY-MM-DD hh:mm:ss TAG \" for the current local time.");
-  m.def("LOG_LevelTag", &LOG_LevelTag, "The three-character tag of a level.");
+  m.def("LOG_Write", &LOG_Write, py::arg("level"), py::arg("text"),
+        "Like LOG_Line without the line end.");
+  m.def("LOG_Lines", &LOG_Lines, py::arg("level"), py::arg("lines"),
+        "Writes every line with its own prefix, then flushes.");
+  m.def("LOG_Prefix", &LOG_Prefix, py::arg("level"),
+        "\"YYYY-MM-DD hh:mm:ss TAG \" for the current local time.");
+  m.def("LOG_LevelTag", &LOG_LevelTag, py::arg("level"), "The three-character tag of a level.");
   m.def("LOG_GetLevel", &LOG_GetLevel, "The current threshold.");
   m.def("LOG_SaveLevel", &LOG_SaveLevel, "Copies the threshold into the saved slot.");
-  m.def("LOG_SetLevel", &LOG_SetLevel, "Saves the threshold, then sets it to level.");
+  m.def("LOG_SetLevel", &LOG_SetLevel, py::arg("level"),
+        "Saves the threshold, then sets it to level.");
   m.def("LOG_RestoreLevel", &LOG_RestoreLevel, "Swaps the threshold with the saved one.");
 }
 
 void bind_board(py::module_& m) {
   m.def("Get_CPU_INFO_Init", &Get_CPU_INFO_Init, "Reads the board identity (done once at start).");
-  m.def("board_query", &board_query,
+  m.def("board_query", &board_query, py::arg("selector"),
         "Answers the board questions by selector (3: peripheral base page, 5: ARM build, "
         "7: supported).");
   m.def("target_is_arm", &target_is_arm,
@@ -54,8 +58,7 @@ void bind_board(py::module_& m) {
   m.def("rpi_model", &rpi_model, "The board's model, empty when nothing named it.");
   m.def("rpi_soc", &rpi_soc, "The processor, empty when nothing named it.");
   m.def("rpi_memory_mb", &rpi_memory_mb, "The memory the revision code gives in MB, 0 unknown.");
-  m.def("rpi_i2c_bus", &rpi_i2c_bus, "Physical I2C bus of a logical bus number.");
-  m.def("rpi_show_info", &rpi_show_info, "Prints the six board information lines.");
+  m.def("rpi_i2c_bus", &rpi_i2c_bus, py::arg("bus"), "Physical I2C bus of a logical bus number.");
 }
 
 }  // namespace

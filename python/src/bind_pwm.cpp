@@ -28,13 +28,14 @@ void bind_servo(py::module_& m) {
       .def_readwrite("min_value", &SERVO_struct_t::min_value)
       .def_readwrite("mid_value", &SERVO_struct_t::mid_value)
       .def_readwrite("max_value", &SERVO_struct_t::max_value);
-  m.def("SERVO_SetLimits", &SERVO_SetLimits,
-        "Sets the PWM values for -180, 0 and +180 degrees; the angle becomes 0.");
+  m.def("SERVO_SetLimits", &SERVO_SetLimits, py::arg("servo"), py::arg("min"), py::arg("mid"),
+        py::arg("max"), "Sets the PWM values for -180, 0 and +180 degrees; the angle becomes 0.");
   m.def("SERVO_Setup", &SERVO_Setup, nogil(), py::arg("servo"), py::arg("hdrpin"), py::arg("nr"),
         py::arg("range"), py::arg("min"), py::arg("mid"), py::arg("max"),
         py::arg("description") = "", py::arg("freq") = 50.0,
         "Fills the servo on a header pin at its mid value; GPIO_Setup(servo.HWAccess) starts it.");
-  m.def("SERVO_Write", &SERVO_Write, "Moves the servo to angle degrees (-180 to 180).");
+  m.def("SERVO_Write", &SERVO_Write, py::arg("servo"), py::arg("angle"),
+        "Moves the servo to angle degrees (-180 to 180).");
   m.def("SERVO_Test", &SERVO_Test, nogil(),
         "Sets up three servos on header pins 15, 16 and 18 and reports once a second until "
         "the self-tests are asked to stop.");
@@ -52,14 +53,15 @@ void bind_pwm(py::module_& m) {
   m.def("pwm_SetStruct", &pwm_SetStruct, nogil(), py::arg("gpio_struct"), py::arg("mode"),
         py::arg("freq"), py::arg("range"), py::arg("value"),
         "Sets mode, frequency (Hz), range and value; stops a running software PWM thread.");
-  m.def("pwm_DefaultStruct", &pwm_DefaultStruct, nogil(),
+  m.def("pwm_DefaultStruct", &pwm_DefaultStruct, py::arg("gpio_struct"), nogil(),
         "pwm_SetStruct with the defaults: 600 kHz and range 1024 for PWMHW, else 50 Hz and 1000.");
-  m.def("pwm_CalcDutyCycle", &pwm_CalcDutyCycle,
-        "High time in microseconds of value out of range within period.");
-  m.def("pwm_LimitValue", &pwm_LimitValue, "value below range, wrapped by the range when not.");
-  m.def("pwm_Write", &pwm_Write,
+  m.def("pwm_CalcDutyCycle", &pwm_CalcDutyCycle, py::arg("period"), py::arg("value"),
+        py::arg("range"), "High time in microseconds of value out of range within period.");
+  m.def("pwm_LimitValue", &pwm_LimitValue, py::arg("value"), py::arg("range"),
+        "value below range, wrapped by the range when not.");
+  m.def("pwm_Write", &pwm_Write, py::arg("gpio_struct"), py::arg("value"),
         "Sets the duty value (and the data register of a hardware channel).");
-  m.def("pwm_SetClock", &pwm_SetClock, nogil(),
+  m.def("pwm_SetClock", &pwm_SetClock, py::arg("gpio_struct"), nogil(),
         "Programs the PWM clock divisor from pwm_freq (hardware PWM only).");
   m.def(
       "pwm_SetFrequency",

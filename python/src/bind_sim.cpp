@@ -40,16 +40,18 @@ void bind_sim(py::module_& parent) {
   m.def(
       "set_input",
       [checked](unsigned gpio, bool level) { sim::set_input(checked("set_input", gpio), level); },
+      py::arg("gpio"), py::arg("level"),
       "Drives a GPIO from outside, as a switch would; an output pin ignores it.");
   m.def(
       "release_input",
       [checked](unsigned gpio) { sim::release_input(checked("release_input", gpio)); },
-      "Stops driving a GPIO from outside: its pull decides its level again.");
+      py::arg("gpio"), "Stops driving a GPIO from outside: its pull decides its level again.");
   m.def(
       "connect",
       [checked](unsigned a, unsigned b) {
         return sim::connect(checked("connect", a), checked("connect", b));
       },
+      py::arg("a"), py::arg("b"),
       "Joins two GPIOs with a wire, as a jumper between two header pins; False for a GPIO "
       "joined to itself.");
   m.def(
@@ -57,28 +59,28 @@ void bind_sim(py::module_& parent) {
       [checked](unsigned a, unsigned b) {
         sim::disconnect(checked("disconnect", a), checked("disconnect", b));
       },
-      "Takes a wire away again.");
+      py::arg("a"), py::arg("b"), "Takes a wire away again.");
   m.def("wire_conflicts", &sim::wire_conflicts,
         "The GPIOs that drive a net at different levels now, ascending; empty without a fight.");
   m.def(
       "level_reads",
       [checked](unsigned gpio) { return sim::level_reads(checked("level_reads", gpio)); },
-      "How often the library has read the level word holding a GPIO.");
+      py::arg("gpio"), "How often the library has read the level word holding a GPIO.");
   m.def(
       "pin_level", [checked](unsigned gpio) { return sim::pin_level(checked("pin_level", gpio)); },
-      "The level of a GPIO.");
+      py::arg("gpio"), "The level of a GPIO.");
   m.def(
       "pin_function",
       [checked](unsigned gpio) { return sim::pin_function(checked("pin_function", gpio)); },
-      "The function-select code of a GPIO.");
+      py::arg("gpio"), "The function-select code of a GPIO.");
   m.def(
       "pin_pull", [checked](unsigned gpio) { return sim::pin_pull(checked("pin_pull", gpio)); },
-      "The pull resistor: 0 none, 1 down, 2 up.");
+      py::arg("gpio"), "The pull resistor: 0 none, 1 down, 2 up.");
   m.def("edges", py::overload_cast<>(&sim::edges), "Every recorded level change, oldest first.");
   m.def("edges", py::overload_cast<unsigned>(&sim::edges), py::arg("gpio"),
         "The recorded level changes of one GPIO, oldest first.");
   m.def("clear_edges", &sim::clear_edges, "Forgets the recorded level changes.");
-  m.def("set_sysfs_gpio_base", &sim::set_sysfs_gpio_base,
+  m.def("set_sysfs_gpio_base", &sim::set_sysfs_gpio_base, py::arg("base"),
         "Moves the SoC's gpiochip in the sysfs GPIO tree to another first number.");
   m.def("sysfs_gpio_base", &sim::sysfs_gpio_base,
         "The first sysfs number of the SoC's gpiochip (0 without a board).");
@@ -90,17 +92,21 @@ void bind_sim(py::module_& parent) {
       [](int bus, uint16_t address, uint8_t first, size_t count) {
         return py::bytes(sim::i2c_registers(bus, address, first, count));
       },
+      py::arg("bus"), py::arg("address"), py::arg("first"), py::arg("count"),
       "count registers of a register-file device from first on.");
   m.def(
       "i2c_set_registers",
       [](int bus, uint16_t address, uint8_t first, const py::bytes& bytes) {
         sim::i2c_set_registers(bus, address, first, bytes);
       },
+      py::arg("bus"), py::arg("address"), py::arg("first"), py::arg("bytes"),
       "Sets registers of a register-file device from first on.");
   m.def("piface_attach", &sim::piface_attach, py::arg("boards") = 1,
         "Puts the digital I/O boards on chip select 0.");
-  m.def("piface_set_inputs", &sim::piface_set_inputs, "Inputs of a board held active.");
-  m.def("piface_register", &sim::piface_register, "A register of a board as the chip holds it.");
+  m.def("piface_set_inputs", &sim::piface_set_inputs, py::arg("board"), py::arg("active_mask"),
+        "Inputs of a board held active.");
+  m.def("piface_register", &sim::piface_register, py::arg("board"), py::arg("address"),
+        "A register of a board as the chip holds it.");
 }
 
 }  // namespace pinwork::python

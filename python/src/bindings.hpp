@@ -48,6 +48,7 @@ void bind_log_board(py::module_& m);
 void bind_format_time(py::module_& m);
 void bind_bus(py::module_& m);
 void bind_devices(py::module_& m);
+void bind_printouts(py::module_& m);
 void bind_sim(py::module_& m);
 
 }  // namespace pinwork::python

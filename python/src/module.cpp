@@ -23,6 +23,7 @@ PYBIND11_MODULE(_pinwork, m) {
   bind_interrupt(m);
   bind_bus(m);
   bind_devices(m);
+  bind_printouts(m);
   bind_sim(m);
   m.def("_shutdown", &stop_running_threads,
         "Releases every interrupt installed from Python and stops its PWM threads and "

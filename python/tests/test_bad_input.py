@@ -37,7 +37,6 @@ def test_out_of_range_values_raise_value_error(call, message):
         lambda: pinwork.gpio_write_pin(17.0, True),
         lambda: pinwork.gpio_write_pin(17, "high"),
         lambda: pinwork.gpio_write_pin(17),
-        lambda: pinwork.gpio_write_pin(gpio=17, level=True),
         lambda: pinwork.gpio_read_pin(None),
         lambda: pinwork.GPIO_Setup(None),
         lambda: pinwork.GPIO_Setup(5),

@@ -32,7 +32,7 @@ def test_pin_calls_reach_the_simulated_board(board):
 
 def test_help_names_the_parameters():
     text = pydoc.render_doc(pinwork.gpio_write_pin, renderer=pydoc.plaintext)
-    assert "gpio_write_pin(gpio, level, /)" in text and "GPSET or GPCLR" in text
+    assert "gpio_write_pin(gpio: int, level: bool) -> None" in text and "GPSET or GPCLR" in text
 
 
 def test_descriptor_is_a_record_with_writable_fields(board):
