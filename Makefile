@@ -40,7 +40,7 @@ demo:
 docs: build
 	cmake --build build --target docs
 
-# A Debian package of the library, its development files and the programs, in build/packages.
+# The Debian packages (library, development files, tools, demo, Python), in build/packages.
 deb: build
 	cd build && cpack -G DEB
 
@@ -60,9 +60,10 @@ check-tsan:
 	scripts/run-suite build-tsan -DPINWORK_SANITIZE=thread
 
 # The unit suite built for the boards' processor, run under user-mode emulation. Left out
-# there: the API reference and the install test, which run host tools and a nested build,
-# and the one death test, whose child re-executes the ARM test program directly.
-ARMHF_EXCLUDE := ^(docs_reference|install_consumer|CliStop\.SecondSignalEndsTheProcess)$$
+# there: the API reference and the install tests, which run host tools, cpack and a
+# nested build, and the one death test, whose child re-executes the ARM test program
+# directly.
+ARMHF_EXCLUDE := ^(docs_reference|install_consumer|install_packages|CliStop\.SecondSignalEndsTheProcess)$$
 
 check-armhf:
 	SUITE_EXCLUDE='$(ARMHF_EXCLUDE)' scripts/run-suite build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake
