@@ -158,6 +158,15 @@ PINWORK_API bool gpio_read_pin(int32_t gpio);
 PINWORK_API void gpio_set_regbit(uint32_t first_index, int32_t gpio, bool set, bool modify);
 /// Programs the pull resistor: off (enable false), up or down.
 PINWORK_API void gpio_set_PULLUPORDOWN(int32_t gpio, bool enable, bool up);
+/// A pull resistor's state as gpio_get_PULL reports it.
+enum t_pull : uint8_t { PULL_OFF, PULL_UP, PULL_DOWN, PULL_UNKNOWN };
+/// The pin's pull. The BCM2711 and RP1 read it back from their pad registers. The
+/// BCM2835/6/7 latch it in the pad where no register shows it: there it is the pull this
+/// process last set since the start, PULL_UNKNOWN before that. PULL_UNKNOWN too for a
+/// number outside 0 to 53.
+PINWORK_API t_pull gpio_get_PULL(int32_t gpio);
+/// True where gpio_get_PULL reads the registers, false where it remembers.
+PINWORK_API bool gpio_pull_readable();
 /// Switches the pull-up on or the pull off.
 PINWORK_API void gpio_set_PULLUP(int32_t gpio, bool enable);
 /// Switches the pull-down on or the pull off.

@@ -55,6 +55,7 @@ const PinWords& pin_words(int32_t gpio) { return g_words.load(std::memory_order_
 
 void select_pin_chip() {
   const bool rp1 = core::board_soc() == core::Soc::bcm2712;
+  forget_bcm_pulls();
   g_chip.store(rp1 ? &rp1_pin_chip() : &bcm_pin_chip());
   g_words.store(rp1 ? kRp1Words.data() : kBcmWords.data());
 }

@@ -6,6 +6,7 @@
 // use the per-pin word table, so they stay a load, a mask and a store on either chip.
 
 #include <cstdint>
+#include <pinwork/pinwork.hpp>
 #include <string>
 
 #include "gpio/pwm_chip.hpp"
@@ -34,6 +35,9 @@ class PinChip {
   // false (after a line) for a code the chip has no function for.
   virtual bool set_function(int32_t gpio, uint32_t code) const = 0;
   virtual void set_pull(int32_t gpio, bool enable, bool up) const = 0;
+  // gpio_get_PULL's answer, and whether it comes from the registers.
+  virtual t_pull pull(int32_t gpio) const = 0;
+  virtual bool pull_readable() const = 0;
   // False where edges come only through the kernel.
   virtual bool has_edge_detect() const = 0;
   // The function code that routes a hardware PWM channel to gpio, -1 for none.
@@ -60,6 +64,8 @@ void select_pin_chip();
 bool pins_on_rp1();
 
 const PinChip& bcm_pin_chip();
+// Forgets the pulls the BCM2835/6/7 chip remembers; the start calls it.
+void forget_bcm_pulls();
 const PinChip& rp1_pin_chip();
 
 }  // namespace pinwork::gpio

@@ -1,3 +1,5 @@
+#include <array>
+#include <atomic>
 #include <pinwork/pinwork.hpp>
 
 #include "core/board_soc.hpp"
@@ -11,6 +13,11 @@ namespace pinwork::gpio {
 const char* bcm_alt_name(int32_t gpio, uint8_t alt);
 
 namespace {
+
+bool is_bcm2711() { return core::board_soc() == core::Soc::bcm2711; }
+
+// The BCM2835/6/7 pull latches cannot be read, so the last pull set is kept instead.
+std::array<std::atomic<uint8_t>, kGpioCount> g_last_pull{};
 
 class BcmPinChip final : public PinChip {
  public:
@@ -31,7 +38,7 @@ class BcmPinChip final : public PinChip {
   }
 
   void set_pull(int32_t gpio, bool enable, bool up) const override {
-    if (core::board_soc() == core::Soc::bcm2711) {
+    if (is_bcm2711()) {
       // BCM2711 has no GPPUD sequence: two bits per pin, 01 up, 10 down, take at once.
       const uint32_t index = GPIO_PUP_PDN_CNTRL_REG0 + static_cast<uint32_t>(gpio) / 16;
       const uint32_t shift = 2 * (static_cast<uint32_t>(gpio) % 16);
@@ -53,7 +60,21 @@ class BcmPinChip final : public PinChip {
     wait_milliseconds(1);
     gpio_reg_write(index, 0, false, false);
     wait_milliseconds(1);
+    g_last_pull[gpio].store(!enable ? PULL_OFF : up ? PULL_UP : PULL_DOWN);
   }
+
+  t_pull pull(int32_t gpio) const override {
+    if (!is_bcm2711()) return static_cast<t_pull>(g_last_pull[gpio].load());
+    const uint32_t word = gpio_reg_read(GPIO_PUP_PDN_CNTRL_REG0 + static_cast<uint32_t>(gpio) / 16);
+    switch ((word >> (2 * (static_cast<uint32_t>(gpio) % 16))) & 3) {
+      case 0: return PULL_OFF;
+      case 1: return PULL_UP;
+      case 2: return PULL_DOWN;
+      default: return PULL_UNKNOWN;  // the reserved field value
+    }
+  }
+
+  bool pull_readable() const override { return is_bcm2711(); }
 
   bool has_edge_detect() const override { return true; }
 
@@ -75,7 +96,7 @@ class BcmPinChip final : public PinChip {
   const char* alt_name(int32_t gpio, uint8_t alt) const override { return bcm_alt_name(gpio, alt); }
 
   uint32_t last_index() const override {
-    return core::board_soc() == core::Soc::bcm2711 ? kGpioLastIndex2711 : kGpioLastIndex;
+    return is_bcm2711() ? kGpioLastIndex2711 : kGpioLastIndex;
   }
 
   std::string register_name(uint32_t idx) const override { return bcm_reg_name(idx); }
@@ -88,6 +109,10 @@ class BcmPinChip final : public PinChip {
 };
 
 }  // namespace
+
+void forget_bcm_pulls() {
+  for (auto& pull : g_last_pull) pull.store(PULL_UNKNOWN);
+}
 
 const PinChip& bcm_pin_chip() {
   // Never destroyed: the exit procedure still drives pins at process end.

@@ -86,6 +86,14 @@ class Rp1PinChip final : public PinChip {
     if (wanted) set_bits(area, pad_index(gpio), wanted);
   }
 
+  t_pull pull(int32_t gpio) const override {
+    const uint32_t pad = gpio_reg_read(pad_index(gpio));
+    if (pad & kPadPullDown) return PULL_DOWN;
+    return pad & kPadPullUp ? PULL_UP : PULL_OFF;
+  }
+
+  bool pull_readable() const override { return true; }
+
   bool has_edge_detect() const override { return false; }
 
   int32_t pwm_function(int32_t gpio) const override {

@@ -111,6 +111,13 @@ void gpio_set_PULLUPORDOWN(int32_t gpio, bool enable, bool up) {
   gpio::pin_chip().set_pull(gpio, enable, up);
 }
 
+t_pull gpio_get_PULL(int32_t gpio) {
+  if (gpio < 0 || gpio >= gpio::kGpioCount) return PULL_UNKNOWN;
+  return gpio::pin_chip().pull(gpio);
+}
+
+bool gpio_pull_readable() { return gpio::pin_chip().pull_readable(); }
+
 void gpio_set_PULLUP(int32_t gpio, bool enable) { gpio_set_PULLUPORDOWN(gpio, enable, true); }
 
 void gpio_set_PULLDOWN(int32_t gpio, bool enable) { gpio_set_PULLUPORDOWN(gpio, enable, false); }

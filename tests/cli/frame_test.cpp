@@ -4,6 +4,7 @@
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
+#include "args.hpp"
 #include "cli.hpp"
 #include "run_cli.hpp"
 #include "support/host_board.hpp"
@@ -78,16 +79,25 @@ TEST_F(CliFrame, SimRestartsOnTheNamedBoard) {
   EXPECT_EQ(rpi_hdrrev(), 1);
 }
 
-TEST_F(CliFrame, UnsupportedBoardFailsWithTheStartLineOnly) {
+TEST_F(CliFrame, UnsupportedBoardFailsInOneLine) {
   SKIP_ON_BOARD();
-  for (auto restart : {+[] { sim::restart("bcm2835"); }, +[] { sim::restart_host(); }}) {
+  // A simulated board the library refuses keeps its start line; the bare host gets a hint
+  // about simulated boards instead.
+  const std::pair<void (*)(), std::string> cases[] = {
+      {+[] { sim::restart("bcm2835"); }, ""},
+      {+[] { sim::restart_host(); },
+       "pinwork: this machine is not a supported Raspberry Pi; try a simulated board: pinwork "
+       "--sim pi4b <command> (boards: " +
+           cli::simulated_boards() + ")\n"},
+  };
+  for (const auto& [restart, err] : cases) {
     testing::internal::CaptureStderr();
     restart();
     std::string start_log = testing::internal::GetCapturedStderr();
     auto result = run_cli({"info"});
     EXPECT_EQ(result.status, cli::kFailed);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, err);
     auto lines = lines_of(start_log);
     ASSERT_EQ(lines.size(), 1u) << start_log;
     EXPECT_NE(lines[0].find("ERR pinwork: not running on supported rpi HW"), std::string::npos);

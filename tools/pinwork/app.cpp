@@ -28,10 +28,26 @@ struct GlobalOptions {
   std::string log;
 };
 
-std::string board_choices() {
-  std::string choices;
-  for (const auto& name : sim::board_names()) choices += name + ", ";
-  return choices + "or custom:HARDWARE:REVISION";
+// The usage line counts a positional's words as its minimum; say the range instead.
+class UsageFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_usage(const CLI::Option* opt) const override {
+    const int min = opt->get_expected_min();
+    const int max = opt->get_expected_max();
+    if (max <= 1 || max >= CLI::detail::expected_max_vector_size || min == max)
+      return CLI::Formatter::make_option_usage(opt);
+    const std::string usage = make_option_name(opt, true) + "(" + std::to_string(min) + " to " +
+                              std::to_string(max) + ")";
+    return opt->get_required() ? usage : "[" + usage + "]";
+  }
+};
+
+// Off a Pi, without a simulated board, the library's own start line would only say that
+// the hardware is missing; this one also says what to do.
+void say_not_a_pi() {
+  std::cerr << "pinwork: this machine is not a supported Raspberry Pi; try a simulated board: "
+               "pinwork --sim pi4b <command> (boards: "
+            << simulated_boards() << ")\n";
 }
 
 std::unique_ptr<CLI::App> make_app(GlobalOptions& global, Command& command) {
@@ -40,6 +56,8 @@ std::unique_ptr<CLI::App> make_app(GlobalOptions& global, Command& command) {
       "Exit status: 0 done, 1 the operation failed or was stopped before its end, 2 the "
       "command line was wrong.",
       "pinwork");
+  app->formatter(std::make_shared<UsageFormatter>());
+  app->set_version_flag("--version", "pinwork " PINWORK_VERSION, "Print the version and exit");
   app->add_option("--sim", global.sim, "Run on a simulated board: " + board_choices())
       ->check(board_name());
   app->add_option("--log", global.log,
@@ -49,6 +67,7 @@ std::unique_ptr<CLI::App> make_app(GlobalOptions& global, Command& command) {
   app->fallthrough();
   add_board_commands(*app, command);
   add_pin_commands(*app, command);
+  add_pin_state_commands(*app, command);
   add_pwm_commands(*app, command);
   add_bus_commands(*app, command);
   add_spi_commands(*app, command);
@@ -99,11 +118,15 @@ int run(const std::vector<std::string>& args) {
   try {
     app->parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::CallForHelp& help) {
-    release_start_lines(true);
+    release_start_lines(false);
     return app->exit(help, std::cout, std::cerr);
   } catch (const CLI::CallForAllHelp& help) {
-    release_start_lines(true);
+    release_start_lines(false);
     return app->exit(help, std::cout, std::cerr);
+  } catch (const CLI::CallForVersion& version) {
+    release_start_lines(false);
+    std::cout << version.what() << '\n';
+    return kOk;
   } catch (const CLI::ParseError& error) {
     release_start_lines(false);
     return usage_error(error);
@@ -114,8 +137,18 @@ int run(const std::vector<std::string>& args) {
     std::cerr << "pinwork: a subcommand is required (see pinwork --help)\n";
     return kUsage;
   }
-  // The start's lines speak of the board it started on, not of one chosen afterwards.
-  release_start_lines(!choose_board(global.sim));
+  const bool off_a_pi = global.sim.empty() && !sim::active() && !board_supported();
+  if (off_a_pi) {
+    // Commands that need no board still run; the start's refusal is beside the point.
+    release_start_lines(false);
+    if (command.needs_board) {
+      say_not_a_pi();
+      return kFailed;
+    }
+  } else {
+    // The start's lines speak of the board it started on, not of one chosen afterwards.
+    release_start_lines(!choose_board(global.sim));
+  }
   if (!global.log.empty()) LOG_SetLevel(parse_log_level(global.log));
   // The library's start has already said in its log line why the board is refused.
   if (command.needs_board && !board_supported()) return kFailed;

@@ -22,12 +22,20 @@ int level_index(const std::string& text) {
 
 }  // namespace
 
+std::string simulated_boards() {
+  std::string names;
+  for (const auto& name : sim::board_names()) names += (names.empty() ? "" : ", ") + name;
+  return names;
+}
+
+std::string board_choices() { return simulated_boards() + ", or custom:HARDWARE:REVISION"; }
+
 CLI::Validator board_name() {
   return CLI::Validator(
       [](const std::string& name) -> std::string {
         sim::BoardFiles files;
         if (sim::board_files(name, files)) return {};
-        return "unknown board " + name;
+        return "unknown board " + name + " (boards: " + board_choices() + ")";
       },
       "BOARD");
 }

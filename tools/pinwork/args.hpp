@@ -10,6 +10,10 @@
 
 namespace pinwork::cli {
 
+/// The simulated boards' names, comma-separated.
+std::string simulated_boards();
+/// simulated_boards() and the custom:HARDWARE:REVISION form.
+std::string board_choices();
 /// Accepts the simulated board names and custom:HARDWARE:REVISION.
 CLI::Validator board_name();
 /// Accepts a log level name (any case) or its number 0 to 7.

@@ -18,6 +18,7 @@ void on_run(CLI::App* sub, Command& command, std::function<int()> action, bool n
 
 void add_board_commands(CLI::App& app, Command& command);
 void add_pin_commands(CLI::App& app, Command& command);
+void add_pin_state_commands(CLI::App& app, Command& command);
 void add_pwm_commands(CLI::App& app, Command& command);
 void add_bus_commands(CLI::App& app, Command& command);
 void add_spi_commands(CLI::App& app, Command& command);

@@ -9,6 +9,7 @@
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
+#include "gpio_list.hpp"
 #include "hardware.hpp"
 #include "progress.hpp"
 #include "stop.hpp"
@@ -108,7 +109,7 @@ void add_irq_commands(CLI::App& app, Command& command) {
       "watch",
       "Print each edge of a GPIO until Ctrl-C, one line each: the kernel's timestamp in "
       "seconds (9 decimals), rising or falling, and the edge's sequence number");
-  add_number(watch, "GPIO", args->gpio, "GPIO number", 0, 53)->required();
+  add_gpio(watch, "GPIO", args->gpio, kGpioHelp)->required();
   auto* positional = watch->add_option("EDGE", args->edge, "rising (default), falling or both")
                          ->check(CLI::IsMember({"rising", "falling", "both"}));
   watch->add_option("--edge", args->edge, "The same as EDGE")
@@ -125,7 +126,7 @@ void add_irq_commands(CLI::App& app, Command& command) {
   auto gpio = std::make_shared<int32_t>(22);
   auto* int_test = app.add_subcommand(
       "int-test", "The interrupt self-test: 30 s of rising edges on a GPIO (Ctrl-C stops it)");
-  add_number(int_test, "GPIO", *gpio, "GPIO number (default 22)", 0, 53);
+  add_gpio(int_test, "GPIO", *gpio, "GPIO, 22 by default");
   on_run(int_test, command, [gpio] {
     if (!registers_mapped()) return kFailed;
     if (gpio_int_test_loop(*gpio) != 0) return kFailed;

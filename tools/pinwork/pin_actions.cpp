@@ -53,14 +53,15 @@ std::string parse_pin_actions(const std::vector<std::string>& words,
   return {};
 }
 
-void run_pin_actions(int32_t gpio, const std::vector<PinAction>& actions) {
+void run_pin_actions(int32_t gpio, const std::vector<PinAction>& actions,
+                     const std::string& label) {
   for (const auto& action : actions) {
     switch (action.kind) {
       case PinAction::In: gpio_set_INPUT(gpio); break;
       case PinAction::Out: gpio_set_OUTPUT(gpio); break;
       case PinAction::High: gpio_write_pin(gpio, true); break;
       case PinAction::Low: gpio_write_pin(gpio, false); break;
-      case PinAction::Read: std::cout << Bool2LVL(gpio_read_pin(gpio)) << '\n'; break;
+      case PinAction::Read: std::cout << label << Bool2LVL(gpio_read_pin(gpio)) << '\n'; break;
       case PinAction::PullUp: gpio_set_PULLUPORDOWN(gpio, true, true); break;
       case PinAction::PullDown: gpio_set_PULLUPORDOWN(gpio, true, false); break;
       case PinAction::PullOff: gpio_set_PULLUPORDOWN(gpio, false, false); break;

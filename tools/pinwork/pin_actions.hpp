@@ -19,7 +19,8 @@ struct PinAction {
 std::string parse_pin_actions(const std::vector<std::string>& words,
                               std::vector<PinAction>& actions);
 
-/// Runs the actions on a GPIO; read prints H or L on its own line.
-void run_pin_actions(int32_t gpio, const std::vector<PinAction>& actions);
+/// Runs the actions on a GPIO; read prints the label, then H or L, on its own line.
+void run_pin_actions(int32_t gpio, const std::vector<PinAction>& actions,
+                     const std::string& label = "");
 
 }  // namespace pinwork::cli

@@ -4,6 +4,7 @@
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
+#include "gpio_list.hpp"
 #include "hardware.hpp"
 #include "pin_actions.hpp"
 
@@ -17,6 +18,7 @@ constexpr const char* kActionsHelp =
 
 struct PinArgs {
   int32_t pin = 0;
+  std::vector<int32_t> gpios;
   std::vector<std::string> words;
   std::vector<PinAction> actions;
 };
@@ -30,13 +32,18 @@ void check_actions(PinArgs& args) {
 
 void add_pin_commands(CLI::App& app, Command& command) {
   auto gpio_args = std::make_shared<PinArgs>();
-  auto* pin = app.add_subcommand("pin", "Set up, drive and read one GPIO");
-  add_number(pin, "GPIO", gpio_args->pin, "GPIO number", 0, 53)->required();
+  auto* pin = app.add_subcommand(
+      "pin",
+      "Set up, drive and read GPIOs; with several, each runs all the actions in turn and "
+      "read prints the GPIO before its level (17: H)");
+  add_gpio_list_word(pin, "PINS", gpio_args->gpios, kGpioListHelp)->required();
   pin->add_option("ACTIONS", gpio_args->words, kActionsHelp);
   pin->parse_complete_callback([gpio_args] { check_actions(*gpio_args); });
   on_run(pin, command, [gpio_args] {
     if (!registers_mapped()) return kFailed;
-    run_pin_actions(gpio_args->pin, gpio_args->actions);
+    const bool several = gpio_args->gpios.size() > 1;
+    for (int32_t gpio : gpio_args->gpios)
+      run_pin_actions(gpio, gpio_args->actions, several ? std::to_string(gpio) + ": " : "");
     return kOk;
   });
 

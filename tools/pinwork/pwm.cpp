@@ -7,6 +7,7 @@
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
+#include "gpio_list.hpp"
 #include "hardware.hpp"
 #include "progress.hpp"
 #include "stop.hpp"
@@ -129,7 +130,7 @@ int run_blink(const BlinkArgs& args) {
 void add_pwm_commands(CLI::App& app, Command& command) {
   auto pwm_args = std::make_shared<PwmArgs>();
   auto* pwm = app.add_subcommand("pwm", "Pulse-width modulation on a GPIO");
-  add_number(pwm, "GPIO", pwm_args->gpio, "GPIO number", 0, 53)->required();
+  add_gpio(pwm, "GPIO", pwm_args->gpio, kGpioHelp)->required();
   pwm->add_flag("--hw", pwm_args->hardware,
                 "Hardware PWM (GPIO 18 and 19; 12, 13, 18 and 19 on a Pi 5); it keeps running");
   pwm->add_option("--freq", pwm_args->freq,

@@ -8,6 +8,7 @@
 #include "args.hpp"
 #include "cli.hpp"
 #include "command.hpp"
+#include "gpio_list.hpp"
 #include "hardware.hpp"
 #include "stop.hpp"
 
@@ -75,7 +76,7 @@ void add_selftest_commands(CLI::App& app, Command& command) {
   auto toggle_args = std::make_shared<ToggleArgs>();
   auto* toggle = app.add_subcommand(
       "toggle", "Switch a GPIO on and off as fast as possible and print the rate");
-  add_number(toggle, "GPIO", toggle_args->gpio, "GPIO number", 0, 53)->required();
+  add_gpio(toggle, "GPIO", toggle_args->gpio, kGpioHelp)->required();
   add_number(toggle, "SAMPLES", toggle_args->samples, "On/off cycles (default 1000000)", 1,
              0xFFFFFFFF);
   on_run(toggle, command, [toggle_args] {
