@@ -32,6 +32,32 @@ TEST(CliBoard, PrintoutsOnTheSimulatedBoard) {
   EXPECT_EQ(info.err + readall.err + regs.err, "");
 }
 
+TEST(CliBoard, InfoAndListingAsJson) {
+  auto info = run_cli({"info", "--json"});
+  EXPECT_EQ(info.status, cli::kOk);
+  EXPECT_EQ(info.out,
+            R"({"model":"Raspberry Pi 2B","processor":"BCM2836","memory_mb":1024,)"
+            R"("peripheral_base":"0x3F000000","revision":"rev3;1GB;PI2B;a01041;40",)"
+            R"("hardware":"BCM2709","serial":"00000000c3b2a1f0","header_pins":40,"status_led":47})"
+            "\n");
+
+  ASSERT_EQ(run_cli({"pin", "17", "out", "high"}).status, cli::kOk);
+  ASSERT_EQ(run_cli({"pin", "14", "alt", "0"}).status, cli::kOk);
+  auto readall = run_cli({"readall", "--json"});
+  EXPECT_EQ(readall.status, cli::kOk);
+  ASSERT_EQ(readall.out.rfind(R"({"pins":[{"pin":1,"signal":"3.3V","gpio":null,)"
+                              R"("direction":null,"level":null},{"pin":2,)",
+                              0),
+            0u)
+      << readall.out;
+  for (const char* entry :
+       {R"({"pin":11,"signal":"GPIO17","gpio":17,"direction":"OUT","level":"H"})",
+        R"({"pin":8,"signal":"TxD0","gpio":14,"direction":"A0","level":null})",
+        R"({"pin":40,"signal":"GPIO21","gpio":21,"direction":"IN","level":"L"}]})"})
+    EXPECT_NE(readall.out.find(entry), std::string::npos) << entry << "\n" << readall.out;
+  EXPECT_EQ(info.err + readall.err, "");
+}
+
 TEST(CliBoard, InfoOnTodaysBoards) {
   const std::pair<const char*, const char*> boards[] = {
       {"pi4b",

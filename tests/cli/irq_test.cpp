@@ -108,6 +108,32 @@ TEST(CliWatch, NumStopsAfterThatManyEdgesOfTheKindsAskedFor) {
   }
 }
 
+// With --json standard output holds one object a line per edge and nothing else.
+TEST(CliWatch, JsonLinesCarryTheEdgesAlone) {
+  CliRun result;
+  {
+    Toggler toggler(23);
+    result = run_cli({"watch", "23", "--edge", "both", "--num", "3", "--for", "60", "--json"});
+  }
+  EXPECT_EQ(result.status, cli::kOk) << result.err;
+  const auto lines = lines_of(result.out);
+  ASSERT_EQ(lines.size(), 3u) << result.out;
+  const std::regex object(
+      "\\{\"gpio\":23,\"timestamp_ns\":[1-9][0-9]*,\"edge\":\"(rising|falling)\",\"seqno\":([0-9]+)"
+      "\\}");
+  uint32_t previous = 0;
+  for (const auto& line : lines) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, object)) << line;
+    const auto seqno = static_cast<uint32_t>(std::stoul(match[2]));
+    EXPECT_GT(seqno, previous);
+    previous = seqno;
+  }
+  EXPECT_NE(result.err.find("watching both edges on GPIO23 through chardev\n"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("3 edges\n"), std::string::npos) << result.err;
+}
+
 TEST(CliWatch, AsksTheKernelForTheBiasAndDebounceGiven) {
   // The kernel's view of the line while the watch holds it; an edge then ends the watch.
   // The kernel marks a line used before it has set the line's debounce, so the observer

@@ -11,6 +11,7 @@
 #include "command.hpp"
 #include "gpio_list.hpp"
 #include "hardware.hpp"
+#include "json.hpp"
 #include "progress.hpp"
 #include "stop.hpp"
 
@@ -32,6 +33,7 @@ struct WatchArgs {
   uint32_t debounce_us = 0;
   uint32_t num = 0;  // 0: no limit
   double seconds = 0;
+  bool json = false;
 };
 
 // What the routine, on the service thread, needs: the record whose edge it prints and
@@ -39,6 +41,7 @@ struct WatchArgs {
 std::atomic<const isr_t*> watched{nullptr};
 std::atomic<uint32_t> edges_seen{0};
 std::atomic<uint32_t> edges_wanted{0};
+std::atomic<bool> edges_as_json{false};
 
 std::string edge_line(const int_edge_t& edge) {
   char seconds[32];
@@ -49,12 +52,32 @@ std::string edge_line(const int_edge_t& edge) {
          std::to_string(edge.seqno);
 }
 
-int32_t print_edge(int32_t) {
+std::string edge_json(int32_t gpio, const int_edge_t& edge) {
+  return JsonObject()
+      .add("gpio", int64_t{gpio})
+      .add("timestamp_ns", static_cast<int64_t>(edge.timestamp_ns))
+      .add("edge", edge.rising ? "rising" : "falling")
+      .add("seqno", static_cast<int64_t>(edge.seqno))
+      .text();
+}
+
+int32_t print_edge(int32_t gpio) {
   const uint32_t count = edges_seen.fetch_add(1) + 1;
   const uint32_t wanted = edges_wanted.load();
   // Edges may still come between the last one wanted and the release.
-  if (wanted == 0 || count <= wanted) say(edge_line(gpio_int_last_edge(*watched.load())));
+  if (wanted != 0 && count > wanted) return 0;
+  const int_edge_t edge = gpio_int_last_edge(*watched.load());
+  say(edges_as_json.load() ? edge_json(gpio, edge) : edge_line(edge));
   return 0;
+}
+
+// With --json, standard output carries the edges alone; the status lines go to the error
+// output.
+void status_line(const std::string& line) {
+  if (edges_as_json.load())
+    std::cerr << line + '\n' << std::flush;
+  else
+    say(line);
 }
 
 uint32_t edges_printed() {
@@ -76,6 +99,7 @@ int run_watch(const WatchArgs& args) {
   if (!registers_mapped()) return kFailed;
   edges_seen.store(0);
   edges_wanted.store(args.num);
+  edges_as_json.store(args.json);
   isr_t isr{};
   watched.store(&isr);
   int_options_t options;
@@ -89,7 +113,7 @@ int run_watch(const WatchArgs& args) {
     return kFailed;
   }
   const std::string what = "watching " + args.edge + " edges on GPIO" + std::to_string(args.gpio);
-  say(what + " through " + gpio_int_path_name(static_cast<t_int_path>(isr.int_path)));
+  status_line(what + " through " + gpio_int_path_name(static_cast<t_int_path>(isr.int_path)));
   gpio_int_enable(isr);
   // A count is checked often, so the watch ends soon after its last edge.
   const auto period = std::chrono::milliseconds(args.num != 0 ? 20 : 1000);
@@ -97,7 +121,7 @@ int run_watch(const WatchArgs& args) {
              [&args] { return args.num != 0 && edges_printed() == args.num; });
   gpio_int_release(isr);
   set_thread_output(THREAD_OUTPUT_STDOUT);
-  say(std::to_string(edges_printed()) + " edges");
+  status_line(std::to_string(edges_printed()) + " edges");
   return watch_status(args);
 }
 
@@ -121,6 +145,9 @@ void add_irq_commands(CLI::App& app, Command& command) {
              "The kernel's debounce period in microseconds (default 0, none)", 0, 0xFFFFFFFF);
   add_number(watch, "--num", args->num, "Stop after this many edges", 1, 0xFFFFFFFF);
   add_seconds(watch, args->seconds);
+  watch->add_flag("--json", args->json,
+                  "One JSON object a line per edge: gpio, timestamp_ns, edge, seqno; the "
+                  "status lines go to the error output");
   on_run(watch, command, [args] { return run_watch(*args); });
 
   auto gpio = std::make_shared<int32_t>(22);
