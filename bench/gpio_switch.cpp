@@ -86,6 +86,22 @@ void BM_gpio_write_pin(benchmark::State& state) {
 }
 BENCHMARK(BM_gpio_write_pin)->ArgName("pi5")->Arg(0)->Arg(1);
 
+void BM_OutputPin_set(benchmark::State& state) {
+  on_simulated_board(state);
+  Result<OutputPin> pin = OutputPin::open(kGpio);
+  if (!pin) {
+    state.SkipWithError(pin.error().c_str());
+    return;
+  }
+  bool on = false;
+  for (auto _ : state) {
+    on = !on;
+    pin->set(on);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OutputPin_set)->ArgName("pi5")->Arg(0)->Arg(1);
+
 // The same with a jumper to an input: every store also settles the net.
 void BM_gpio_write_pin_through_wire(benchmark::State& state) {
   on_simulated_pi2();

@@ -1,7 +1,7 @@
 // Pin switches per second on a board itself (as root, without PINWORK_SIM): volatile
-// stores to GPSET0/GPCLR0 through a mapping of its own, GPIO_Switch, gpio_write_pin, the
-// sysfs value file and a line of the GPIO character device, each with its ratio to the
-// raw stores. scripts/pi/check-pi runs it on each emulated board; docs/performance.md has
+// stores to GPSET0/GPCLR0 through a mapping of its own, GPIO_Switch, gpio_write_pin,
+// OutputPin::set, the sysfs value file and a line of the GPIO character device, each with its ratio
+// to the raw stores. scripts/pi/check-pi runs it on each emulated board; docs/performance.md has
 // the figures.
 #include <dirent.h>
 #include <fcntl.h>
@@ -138,6 +138,12 @@ int main() {
   GPIO_struct_t pin;
   GPIO_SetStruct(pin, OUTPUT, 1, kGpio, "bench", 0);
   GPIO_Setup(pin);
+  Result<OutputPin> output = OutputPin::open(kGpio);
+  if (!output) {
+    std::fprintf(stderr, "pin_switch_rate: %s\n", output.error().c_str());
+    return 1;
+  }
+  const OutputPin& object = *output;
   std::vector<Way> ways{
       {"volatile stores GPSET0/GPCLR0",
        [gpio] {
@@ -149,6 +155,9 @@ int main() {
        {}},
       {"gpio_write_pin",
        [] { return switches_per_second([](bool on) { gpio_write_pin(kGpio, on); }); },
+       {}},
+      {"OutputPin::set",
+       [&object] { return switches_per_second([&object](bool on) { object.set(on); }); },
        {}},
   };
 

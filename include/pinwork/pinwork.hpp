@@ -20,6 +20,7 @@
 #include <pinwork/ook.hpp>
 #include <pinwork/pid.hpp>
 #include <pinwork/piface.hpp>
+#include <pinwork/pin_objects.hpp>
 #include <pinwork/pty.hpp>
 #include <pinwork/pwm.hpp>
 #include <pinwork/rfm22b.hpp>
