@@ -1,6 +1,7 @@
 #pragma once
 
-// pinwork: hardware access for Raspberry Pi boards with the BCM2835/BCM2836 SoC.
+// pinwork: hardware access for Raspberry Pi boards, from the BCM2835 to the BCM2712 and its
+// RP1 I/O chip.
 // The library starts itself before main and cleans up at process end; every
 // operation below is a plain call on the caller's thread.
 
