@@ -90,12 +90,18 @@ class CollectedStdout : public irqtest::StdoutFile {
   }
 };
 
+// The edge sampler module's count of its looks at the levels; false without the module.
+inline bool edge_sampler_samples(unsigned long& samples) {
+  return static_cast<bool>(std::ifstream("/sys/module/edge_sampler/parameters/samples") >> samples);
+}
+
 // Drives an input pin from outside. The simulated board has an API for it. A real chip
 // needs a wire; the emulated GPIO block instead latches GPSET0/GPCLR0 stores into GPLEV
 // for input pins too, so a store there plays the outside signal (on a real board that
 // store does nothing to an input, which is why these tests are for the emulator). Its
 // edges are seen by the edge sampler module, which looks about every millisecond: the
-// level is held for several of its periods so that no pulse falls between two looks.
+// level is held until the sampler has counted two more looks, so that no pulse falls
+// between two of them however late a loaded host runs its timer.
 inline void drive_input(int32_t gpio, bool level) {
   if (sim::active()) {
     sim::set_input(static_cast<unsigned>(gpio), level);
@@ -103,7 +109,15 @@ inline void drive_input(int32_t gpio, bool level) {
   }
   constexpr uint32_t kGpset0 = 7, kGpclr0 = 10;
   gpio_reg_write(level ? kGpset0 : kGpclr0, 1u << gpio, false, false);
-  wait_milliseconds(10);
+  unsigned long start = 0, now = 0;
+  if (!edge_sampler_samples(start)) {
+    wait_milliseconds(10);
+    return;
+  }
+  for (int waited_ms = 0; waited_ms < 5000; ++waited_ms) {
+    if (!edge_sampler_samples(now) || now >= start + 2) return;
+    wait_milliseconds(1);
+  }
 }
 
 // The SoC chip's base as the kernel (or the simulated board) numbers it.

@@ -29,6 +29,11 @@ static struct gpio_chip *chip;
 static unsigned int pin_irq[PIN_COUNT];
 static u64 last_levels;
 static struct hrtimer sampler;
+/* How many samples were taken: a test that changed a level waits until two more were, so
+ * that the change is seen whatever the host's load does to the timer. */
+static unsigned long samples;
+module_param(samples, ulong, 0444);
+MODULE_PARM_DESC(samples, "Samples of the levels taken so far");
 
 static u64 read_levels(void) { return readl(gplev) | ((u64)readl(gplev + 4) << 32); }
 
@@ -52,6 +57,7 @@ static enum hrtimer_restart sample(struct hrtimer *timer) {
   last_levels = levels;
   for (pin = 0; changed && pin < PIN_COUNT; pin++, changed >>= 1)
     if (changed & 1) raise_if_requested(pin, (levels >> pin) & 1);
+  WRITE_ONCE(samples, samples + 1);
   hrtimer_forward_now(timer, ns_to_ktime(SAMPLE_PERIOD_NS));
   return HRTIMER_RESTART;
 }
