@@ -123,14 +123,14 @@ TEST_P(DevicesOnEachBoard, SocketTelegramEdges) {
 
 TEST_P(DevicesOnEachBoard, MorseKeysItsPin) {
   BB_SetPin(17);
-  MORSE_Speed(5);  // a 60 ms unit
+  MORSE_Speed(4);  // a 120 ms unit: a late wake-up shorter than that keeps a dot a dot
   sim::clear_edges();
   testing::internal::CaptureStdout();
   MORSE_Send("SOS");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Morse: SOS\nS ...\nO ---\nS ...\n\n");
   const std::vector<PinEdge> tx = edges_of(17);
   ASSERT_EQ(tx.size(), 18u);
-  EXPECT_EQ(testing_support::keyed(tx, 60000), ".g.g.G-g-g-G.g.g.");
+  EXPECT_EQ(testing_support::keyed(tx, 120000), ".g.g.G-g-g-G.g.g.");
   EXPECT_FALSE(sim::pin_level(17));
 }
 

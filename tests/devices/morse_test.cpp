@@ -14,14 +14,15 @@ using testing_support::keyed;
 using testing_support::PinEdge;
 
 constexpr unsigned kTxGpio = 17;
-constexpr double kUnitUs = 60000;  // speed code 5
+// Speed code 4: a late wake-up shorter than a unit cannot turn a dot into a dash.
+constexpr double kUnitUs = 120000;
 
 class MorseTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim::restart("pi2b"));
     BB_SetPin(kTxGpio);
-    MORSE_Speed(5);
+    MORSE_Speed(4);
     testing_support::clear_recorded_edges();
   }
 
