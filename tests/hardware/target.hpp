@@ -100,8 +100,9 @@ inline bool edge_sampler_samples(unsigned long& samples) {
 // for input pins too, so a store there plays the outside signal (on a real board that
 // store does nothing to an input, which is why these tests are for the emulator). Its
 // edges are seen by the edge sampler module, which looks about every millisecond: the
-// level is held until the sampler has counted two more looks, so that no pulse falls
-// between two of them however late a loaded host runs its timer.
+// level is held until the sampler has counted two more looks and the interrupts they
+// raised were served, so that no pulse falls between two looks and no event is written
+// late, however a loaded host runs the guest.
 inline void drive_input(int32_t gpio, bool level) {
   if (sim::active()) {
     sim::set_input(static_cast<unsigned>(gpio), level);

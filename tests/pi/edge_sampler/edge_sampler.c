@@ -17,8 +17,10 @@
 #include <linux/irqdesc.h>
 #include <linux/ktime.h>
 #include <linux/module.h>
+#include <linux/moduleparam.h>
 #include <linux/platform_device.h>
 #include <linux/string.h>
+#include <linux/sysfs.h>
 
 #define GPLEV0_OFFSET 0x34
 #define PIN_COUNT 54
@@ -32,8 +34,23 @@ static struct hrtimer sampler;
 /* How many samples were taken: a test that changed a level waits until two more were, so
  * that the change is seen whatever the host's load does to the timer. */
 static unsigned long samples;
-module_param(samples, ulong, 0444);
-MODULE_PARM_DESC(samples, "Samples of the levels taken so far");
+
+/* A line's event is written by the interrupt's thread, which a loaded guest runs late: two
+ * edges in a row then reach the reader out of order, or as one event. So a read of the
+ * count returns only once every interrupt raised by the samples it counts was served. */
+static int get_samples_served(char *buffer, const struct kernel_param *kp) {
+  unsigned long taken = READ_ONCE(samples);
+  unsigned int pin;
+
+  smp_rmb(); /* pairs with the sampler's smp_wmb: its interrupts are seen as raised */
+  for (pin = 0; pin < PIN_COUNT; pin++)
+    if (pin_irq[pin]) synchronize_irq(pin_irq[pin]);
+  return sysfs_emit(buffer, "%lu\n", taken);
+}
+
+static const struct kernel_param_ops samples_ops = {.get = get_samples_served};
+module_param_cb(samples, &samples_ops, &samples, 0444);
+MODULE_PARM_DESC(samples, "Samples of the levels taken so far, their interrupts served");
 
 static u64 read_levels(void) { return readl(gplev) | ((u64)readl(gplev + 4) << 32); }
 
@@ -57,6 +74,7 @@ static enum hrtimer_restart sample(struct hrtimer *timer) {
   last_levels = levels;
   for (pin = 0; changed && pin < PIN_COUNT; pin++, changed >>= 1)
     if (changed & 1) raise_if_requested(pin, (levels >> pin) & 1);
+  smp_wmb();
   WRITE_ONCE(samples, samples + 1);
   hrtimer_forward_now(timer, ns_to_ktime(SAMPLE_PERIOD_NS));
   return HRTIMER_RESTART;
