@@ -353,7 +353,10 @@ TEST_F(Chardev, FullBufferDropsTheOldestEvents) {
 }
 
 TEST_F(Chardev, DebouncedLineReportsOnlyLevelsThatOutlastThePeriod) {
-  constexpr uint32_t kPeriodUs = 40000;
+  // Long beside the pulses below, which last as long as the sampler takes to see them.
+  constexpr uint32_t kPeriodUs = 250000;
+  // The kernel times the period in jiffies, which may start up to one tick (HZ 100) early.
+  constexpr int64_t kJiffyNs = 10000000;
   gpio_v2_line_request r = line_request(GPIO_V2_LINE_FLAG_INPUT | GPIO_V2_LINE_FLAG_EDGE_RISING |
                                         GPIO_V2_LINE_FLAG_EDGE_FALLING);
   add_debounce(r, kPeriodUs);
@@ -365,14 +368,14 @@ TEST_F(Chardev, DebouncedLineReportsOnlyLevelsThatOutlastThePeriod) {
   }
   EXPECT_TRUE(events(fd, 4 * kPeriodUs / 1000).empty()) << "pulses shorter than the period";
 
+  const int64_t raised = monotonic_ns();
   drive_input(kPin, true);
-  const int64_t settled = monotonic_ns();
   const auto got = events(fd, 4 * kPeriodUs / 1000);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].id, uint32_t{GPIO_V2_LINE_EVENT_RISING_EDGE});
   EXPECT_EQ(got[0].line_seqno, 1u);
   EXPECT_GE(static_cast<int64_t>(got[0].timestamp_ns),
-            settled + int64_t{kPeriodUs} * 1000 - 10000000)
+            raised + int64_t{kPeriodUs} * 1000 - kJiffyNs)
       << "stamped when the period ran out, not at the edge";
   gpio_v2_line_values values{0, 1};
   ASSERT_EQ(os::ioctl(fd, GPIO_V2_LINE_GET_VALUES_IOCTL, &values), 0);
@@ -387,7 +390,7 @@ TEST_F(Chardev, EdgesOfAPinDrivenThroughTheRegisters) {
   gpio_set_OUTPUT(kPin);
   for (bool level : {true, false}) {
     gpio_write_pin(kPin, level);
-    wait_milliseconds(10);
+    settle_levels();
   }
   const auto got = events(fd);
   ASSERT_EQ(got.size(), 2u);

@@ -148,7 +148,7 @@ TEST_F(HardwareInterrupt, PinDrivenByTheProgramItselfStillInterrupts) {
     gpio_int_enable(isr);
     for (uint32_t n = 1; n <= 3; ++n) {
       gpio_write_pin(kPin, false);
-      wait_milliseconds(10);
+      settle_levels();
       gpio_write_pin(kPin, true);
       ASSERT_TRUE(eventually([&] { return load(isr.int_cnt) == n; })) << "edge " << n;
     }

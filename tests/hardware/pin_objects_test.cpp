@@ -42,7 +42,7 @@ TEST_F(HardwarePinObjects, EdgeWatchSeesThePinTheProgramDrives) {
     EXPECT_EQ(watch->path(), INT_PATH_CHARDEV);
     for (uint32_t n = 1; n <= 3; ++n) {
       gpio_write_pin(kWatched, false);
-      wait_milliseconds(10);
+      settle_levels();
       gpio_write_pin(kWatched, true);
       ASSERT_TRUE(eventually([&] { return rising.load() == n; })) << "edge " << n;
     }

@@ -95,21 +95,13 @@ inline bool edge_sampler_samples(unsigned long& samples) {
   return static_cast<bool>(std::ifstream("/sys/module/edge_sampler/parameters/samples") >> samples);
 }
 
-// Drives an input pin from outside. The simulated board has an API for it. A real chip
-// needs a wire; the emulated GPIO block instead latches GPSET0/GPCLR0 stores into GPLEV
-// for input pins too, so a store there plays the outside signal (on a real board that
-// store does nothing to an input, which is why these tests are for the emulator). Its
-// edges are seen by the edge sampler module, which looks about every millisecond: the
-// level is held until the sampler has counted two more looks and the interrupts they
-// raised were served, so that no pulse falls between two looks and no event is written
-// late, however a loaded host runs the guest.
-inline void drive_input(int32_t gpio, bool level) {
-  if (sim::active()) {
-    sim::set_input(static_cast<unsigned>(gpio), level);
-    return;
-  }
-  constexpr uint32_t kGpset0 = 7, kGpclr0 = 10;
-  gpio_reg_write(level ? kGpset0 : kGpclr0, 1u << gpio, false, false);
+// Waits until the emulated board has seen the levels as they are now. Its edges are seen
+// by the edge sampler module, which looks about every millisecond: this waits until the
+// sampler has counted two more looks and the interrupts they raised were served, so that
+// no pulse falls between two looks and no event is written late, however a loaded host
+// runs the guest. Without the module a short sleep stands in.
+inline void settle_levels() {
+  if (sim::active()) return;
   unsigned long start = 0, now = 0;
   if (!edge_sampler_samples(start)) {
     wait_milliseconds(10);
@@ -119,6 +111,20 @@ inline void drive_input(int32_t gpio, bool level) {
     if (!edge_sampler_samples(now) || now >= start + 2) return;
     wait_milliseconds(1);
   }
+}
+
+// Drives an input pin from outside. The simulated board has an API for it. A real chip
+// needs a wire; the emulated GPIO block instead latches GPSET0/GPCLR0 stores into GPLEV
+// for input pins too, so a store there plays the outside signal (on a real board that
+// store does nothing to an input, which is why these tests are for the emulator).
+inline void drive_input(int32_t gpio, bool level) {
+  if (sim::active()) {
+    sim::set_input(static_cast<unsigned>(gpio), level);
+    return;
+  }
+  constexpr uint32_t kGpset0 = 7, kGpclr0 = 10;
+  gpio_reg_write(level ? kGpset0 : kGpclr0, 1u << gpio, false, false);
+  settle_levels();
 }
 
 // The SoC chip's base as the kernel (or the simulated board) numbers it.
