@@ -11,7 +11,7 @@
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
-#include "platform/regs.hpp"
+#include "base/regs.hpp"
 
 namespace {
 

@@ -9,6 +9,10 @@
 
 namespace pinwork {
 
+// The library numbers the GPIOs 0 to kGpioCount - 1 on every pin chip it drives and
+// refuses other numbers.
+inline constexpr int32_t kGpioCount = 54;
+
 // Pin mode. The ordinals 0 to 7 are the GPFSEL function-select codes.
 enum t_port_dir : int32_t {
   INPUT = 0,

@@ -38,5 +38,7 @@ namespace pinwork::detail {
 // rely on it. This reference keeps the linker from dropping the library (--as-needed,
 // or the start's object from a static archive) in such a program.
 PINWORK_API extern const int start_anchor;
+#ifndef PINWORK_BUILDING  // the library's own sources are the library
 [[gnu::used]] static const int* const start_anchor_ref = &start_anchor;
+#endif
 }  // namespace pinwork::detail

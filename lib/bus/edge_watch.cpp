@@ -2,7 +2,7 @@
 #include <atomic>
 #include <pinwork/pinwork.hpp>
 
-#include "core/shared_field.hpp"
+#include "base/shared_field.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/pin_claims.hpp"
 
@@ -17,7 +17,7 @@ namespace {
 
 // The interrupt record only passes the GPIO number to its routine: the watch of each GPIO
 // is found here. A claim keeps it to one watch per GPIO.
-std::array<std::atomic<EdgeWatch::Watch*>, gpio::kGpioCount> g_watches{};
+std::array<std::atomic<EdgeWatch::Watch*>, kGpioCount> g_watches{};
 
 int32_t call_watch_routine(int32_t gpio) {
   EdgeWatch::Watch* watch = g_watches[gpio].load(std::memory_order_acquire);
@@ -70,11 +70,11 @@ EdgeWatch::~EdgeWatch() {
 }
 
 uint32_t EdgeWatch::edges() const {
-  return watch_ ? core::load_shared(watch_->isr.int_cnt_raw) : 0;
+  return watch_ ? base::load_shared(watch_->isr.int_cnt_raw) : 0;
 }
 
 t_int_path EdgeWatch::path() const {
-  return watch_ ? static_cast<t_int_path>(core::load_shared(watch_->isr.int_path)) : INT_PATH_NONE;
+  return watch_ ? static_cast<t_int_path>(base::load_shared(watch_->isr.int_path)) : INT_PATH_NONE;
 }
 
 int32_t EdgeWatch::gpio() const { return watch_ ? watch_->isr.gpio : -1; }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace pinwork::bus {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <pinwork/pinwork.hpp>
 
+#include "base/os.hpp"
 #include "bus/gpio_chip_device.hpp"
-#include "platform/os.hpp"
 
 namespace pinwork {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/os.hpp"
 #include "bus/i2c_table.hpp"
-#include "platform/os.hpp"
 
 namespace pinwork {
 

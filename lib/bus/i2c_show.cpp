@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "base/print.hpp"
 #include "bus/i2c_table.hpp"
 
 namespace pinwork {
@@ -34,8 +35,7 @@ void i2c_show_data(const databuf_t& data) {
 
 void i2c_show_answer(const std::string& bytes) {
   std::string line = bytes.empty() ? "device is not responding" : Bytes2Hex(bytes);
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  base::print_line(line);
 }
 
 void i2c_test() {

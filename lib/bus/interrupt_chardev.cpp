@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/os.hpp"
 #include "bus/gpio_chip_device.hpp"
-#include "platform/os.hpp"
 
 namespace pinwork::bus {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <pinwork/pinwork.hpp>
 
-#include "platform/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace pinwork {
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <pinwork/pinwork.hpp>
 
+#include "base/shared_field.hpp"
 #include "bus/interrupt_output.hpp"
 #include "core/selftest_stop.hpp"
 
@@ -29,11 +30,11 @@ int32_t gpio_int_test_loop(int32_t gpio) {
   for (int32_t pass = 1; pass <= kTestPasses; ++pass) {
     std::string line = "doing nothing, waiting for an interrupt on GPIO" + Num2Str(gpio) +
                        " loopcnt: " + Num2Str(pass, 3) +
-                       " int_cnt: " + UNum2Str(std::atomic_ref(isr.int_cnt).load(), 3) +
+                       " int_cnt: " + UNum2Str(base::shared(isr.int_cnt).load(), 3) +
                        " ThreadID: " + UNum2Str(isr.ThreadID) + " ThPrio: " + Num2Str(isr.ThPrio);
-    if (int32_t result = std::atomic_ref(isr.rslt).exchange(0); result != 0)
+    if (int32_t result = base::shared(isr.rslt).exchange(0); result != 0)
       line += " result: " + Num2Str(result) + " last service time: " +
-              std::to_string(std::atomic_ref(isr.last_isr_servicetime).load()) + "ms";
+              std::to_string(base::shared(isr.last_isr_servicetime).load()) + "ms";
     bus::put_line(line);
     std::fflush(stdout);
     if (!core::selftest_wait(1000)) break;

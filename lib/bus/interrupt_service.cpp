@@ -13,20 +13,21 @@
 #include <optional>
 #include <pinwork/pinwork.hpp>
 
+#include "base/clock.hpp"
+#include "base/library_thread.hpp"
+#include "base/os.hpp"
+#include "base/shared_field.hpp"
 #include "bus/interrupt_chardev.hpp"
 #include "bus/interrupt_output.hpp"
 #include "bus/interrupt_sysfs.hpp"
-#include "core/library_thread.hpp"
-#include "core/shared_field.hpp"
-#include "platform/os.hpp"
 
 namespace pinwork {
 
 namespace {
 
-using core::LibraryThread;
-using core::shared;
-using core::ThreadKind;
+using base::LibraryThread;
+using base::shared;
+using base::ThreadKind;
 
 constexpr int kPollTimeoutMs = 1000;
 
@@ -48,7 +49,7 @@ std::optional<ssize_t> take_stdin_byte(char& byte) {
 // then it is some record's value file or wake descriptor, and no thread may read it. A
 // record whose thread was asked to stop may be gone and is not looked at.
 bool descriptor_zero_serves_a_record() {
-  return core::any_library_thread(ThreadKind::interrupt_service, [](const LibraryThread& t) {
+  return base::any_library_thread(ThreadKind::interrupt_service, [](const LibraryThread& t) {
     if (t.wake_descriptor() == STDIN_FILENO) return true;
     const auto* record = static_cast<const isr_t*>(t.record());
     return !t.stop_requested() && shared(record->fd).load() == STDIN_FILENO;
@@ -56,19 +57,19 @@ bool descriptor_zero_serves_a_record() {
 }
 
 int wake_descriptor(const isr_t* isr) {
-  auto thread = core::find_library_thread(ThreadKind::interrupt_service, isr);
+  auto thread = base::find_library_thread(ThreadKind::interrupt_service, isr);
   return thread ? thread->wake_descriptor() : -1;
 }
 
 bool served_by_calling_thread(const isr_t& isr) {
-  auto thread = core::find_library_thread(ThreadKind::interrupt_service, &isr);
+  auto thread = base::find_library_thread(ThreadKind::interrupt_service, &isr);
   return thread && thread->runs_on_calling_thread();
 }
 
 bool start_service(isr_t& isr) {
   auto started = std::make_shared<std::promise<uint32_t>>();
   auto thread_id = started->get_future();
-  auto thread = core::start_library_thread(ThreadKind::interrupt_service, &isr,
+  auto thread = base::start_library_thread(ThreadKind::interrupt_service, &isr,
                                            [&isr, started](LibraryThread&) {
                                              started->set_value(static_cast<uint32_t>(::gettid()));
                                              isr_handler(&isr);
@@ -93,7 +94,7 @@ void release_pin(isr_t& isr) {
     // Closing a line request hands the line back to the kernel; a sysfs pin is unexported.
     os::close(fd);
     const bool sysfs = shared(isr.int_path).exchange(INT_PATH_NONE) == INT_PATH_SYSFS;
-    if (sysfs && gpio >= 0 && gpio <= bus::kLastGpio)
+    if (sysfs && gpio >= 0 && gpio < kGpioCount)
       gpio_sysfs_write("/sys/class/gpio/unexport", std::to_string(gpio + bus::sysfs_gpio_base()));
     // Last: once it reads -1, a record released from a routine may be freed.
     shared(isr.fd).store(-1);
@@ -130,19 +131,14 @@ void serve_edge(isr_t& isr, uint64_t timestamp_ns, uint32_t seqno, bool rising) 
   if (shared(isr.int_enable).load()) call_routine(isr, shared(isr.gpio).load());
 }
 
-uint64_t monotonic_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
-}
-
 // One sysfs event: reading the value file from its start takes it. The level read tells
 // the edge's kind; the time is when this thread woke, sysfs has no timestamp of its own.
 bool serve_value_event(isr_t& isr, int fd, char (&buffer)[64]) {
   os::lseek(fd, 0, SEEK_SET);
   const ssize_t n = os::read(fd, buffer, sizeof buffer);
   if (n == -1) return false;
-  serve_edge(isr, monotonic_ns(), shared(isr.int_cnt_raw).load() + 1, n > 0 && buffer[0] == '1');
+  serve_edge(isr, static_cast<uint64_t>(base::monotonic_ns()), shared(isr.int_cnt_raw).load() + 1,
+             n > 0 && buffer[0] == '1');
   return true;
 }
 
@@ -232,7 +228,7 @@ namespace bus {
 
 void clear_interrupt_run_flags() {
   // Records being released are left alone: they may be gone once their thread ends.
-  core::any_library_thread(ThreadKind::interrupt_service, [](const LibraryThread& t) {
+  base::any_library_thread(ThreadKind::interrupt_service, [](const LibraryThread& t) {
     if (!t.stop_requested() && !t.runs_on_calling_thread()) {
       auto* record = static_cast<isr_t*>(const_cast<void*>(t.record()));
       shared(record->int_enable).store(false);
@@ -321,10 +317,10 @@ bool take_record(isr_t& isr) {
              "gpio_set_int: GPIO" + Num2Str(isr.gpio) + " is served by the calling thread");
     return false;
   }
-  auto earlier = core::find_library_thread(ThreadKind::interrupt_service, &isr);
+  auto earlier = base::find_library_thread(ThreadKind::interrupt_service, &isr);
   // A library thread never waits for another, so from a routine a record still served by
   // its thread cannot be installed again.
-  if (earlier && !earlier->ended() && core::on_library_thread()) {
+  if (earlier && !earlier->ended() && base::on_library_thread()) {
     LOG_Line(Log_ERROR,
              "gpio_set_int: GPIO" + Num2Str(isr.gpio) + " is still served by its thread");
     return false;
@@ -332,7 +328,7 @@ bool take_record(isr_t& isr) {
   // One thread per record: one still serving it (a re-install) is stopped first, and its
   // value file closed rather than forgotten.
   if (earlier) {
-    core::stop_library_threads(ThreadKind::interrupt_service, &isr);
+    base::stop_library_threads(ThreadKind::interrupt_service, &isr);
     if (isr.fd >= 0) os::close(isr.fd);
   }
   return true;
@@ -401,14 +397,14 @@ void gpio_int_disable(isr_t& isr) {
 int32_t gpio_int_release(isr_t& isr) {
   shared(isr.run_flag).store(0);
   shared(isr.int_enable).store(false);
-  auto thread = core::find_library_thread(ThreadKind::interrupt_service, &isr);
-  if (thread && core::on_library_thread()) {
+  auto thread = base::find_library_thread(ThreadKind::interrupt_service, &isr);
+  if (thread && base::on_library_thread()) {
     // From a routine: the record's own thread finishes the release once its loop ends,
     // so no service thread ever waits for another.
     thread->request_stop();
     if (thread->run_at_end([&isr] { release_pin(isr); })) return 0;
   } else if (thread) {
-    core::stop_library_threads(ThreadKind::interrupt_service, &isr);
+    base::stop_library_threads(ThreadKind::interrupt_service, &isr);
   }
   release_pin(isr);
   return 0;

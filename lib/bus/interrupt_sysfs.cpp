@@ -6,9 +6,10 @@
 #include <cstring>
 #include <pinwork/pinwork.hpp>
 
+#include "base/os.hpp"
+#include "base/shared_field.hpp"
+#include "base/unique_fd.hpp"
 #include "bus/interrupt_output.hpp"
-#include "platform/os.hpp"
-#include "platform/unique_fd.hpp"
 
 namespace pinwork {
 
@@ -58,7 +59,7 @@ namespace bus {
 int32_t open_sysfs_value(isr_t& isr, t_port_dir direction, const std::string& edge) {
   const int32_t gpio = isr.gpio;
   // A number outside the SoC's pins could name another chip's line in sysfs.
-  if (gpio < 0 || gpio > kLastGpio) return isr.fd < 0 ? -1 : 0;
+  if (gpio < 0 || gpio >= kGpioCount) return isr.fd < 0 ? -1 : 0;
   const int32_t base = sysfs_gpio_base();
   const std::string pin_dir = sysfs_pin_dir(gpio, base);
   // The kernel grants a pin's interrupt only while the pin is an input (an edge written
@@ -76,7 +77,7 @@ int32_t open_sysfs_value(isr_t& isr, t_port_dir direction, const std::string& ed
     // so the service thread sees only edges that come after the install.
     char discard[8];
     if (fd >= 0) os::read(fd, discard, sizeof discard);
-    std::atomic_ref(isr.fd).store(fd);
+    base::shared(isr.fd).store(fd);
   }
   return isr.fd < 0 ? -1 : 0;
 }

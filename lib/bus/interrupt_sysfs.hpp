@@ -10,8 +10,6 @@
 
 namespace pinwork::bus {
 
-inline constexpr int32_t kLastGpio = 53;
-
 // The SoC's gpiochip base, 0 when no chip names the BCM2835 pin controller.
 int32_t sysfs_gpio_base();
 // "/sys/class/gpio/gpio" and the pin's sysfs number.

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/os.hpp"
 #include "bus/spi_tables.hpp"
-#include "platform/os.hpp"
 
 namespace pinwork {
 

@@ -2,8 +2,8 @@
 #include <climits>
 #include <cstring>
 
+#include "base/os.hpp"
 #include "bus/spi_tables.hpp"
-#include "platform/os.hpp"
 
 namespace pinwork {
 

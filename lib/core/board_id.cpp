@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <pinwork/pinwork.hpp>
 
+#include "base/os.hpp"
+#include "base/split_lines.hpp"
 #include "core/board_soc.hpp"
-#include "core/shell_lines.hpp"
-#include "platform/os.hpp"
 
 namespace pinwork {
 
@@ -112,7 +112,7 @@ void identify_row(BoardIdentity& board, const RevisionRow& row, uint32_t code) {
 std::string first_line(const std::string& path) {
   std::string content;
   if (!os::read_file(path, content)) return "";
-  StringList lines = core::split_lines(content);
+  StringList lines = base::split_lines(content);
   return lines.empty() ? "" : lines.front();
 }
 
@@ -176,7 +176,7 @@ bool read_kernel_files(BoardIdentity& board) {
 
   std::string cpuinfo;
   if (!os::read_file("/proc/cpuinfo", cpuinfo)) return false;
-  const StringList lines = core::split_lines(cpuinfo);
+  const StringList lines = base::split_lines(cpuinfo);
   board.serial = lookup(lines, "Serial");
   board.hardware = lookup(lines, "Hardware");
   board.processor = lookup(lines, "Processor");

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <pinwork/pinwork.hpp>
 
+#include "base/os.hpp"
+#include "base/print.hpp"
+#include "base/split_lines.hpp"
 #include "core/selftest_stop.hpp"
-#include "core/shell_lines.hpp"
-#include "platform/os.hpp"
 
 namespace pinwork {
 
@@ -22,13 +23,7 @@ constexpr uint32_t kToolSettleMs = 500;
 void run_tool(const std::vector<std::string>& argv, StringList& collected) {
   std::string output;
   os::run(argv, output);
-  for (auto& line : core::split_lines(output)) collected.push_back(std::move(line));
-}
-
-void print_line(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  for (auto& line : base::split_lines(output)) collected.push_back(std::move(line));
 }
 
 bool open_pair(Terminal_device_t& device) {
@@ -138,32 +133,32 @@ void ptmx_write(Terminal_device_t& device, const std::string& text) {
   if (device.fdmaster >= 0) os::write(device.fdmaster, text.data(), text.size());
 }
 
-void ptmx_show_received(const std::string& text) { print_line("Received: " + text); }
+void ptmx_show_received(const std::string& text) { base::print_line("Received: " + text); }
 
 void Test_BiDirectionDevice_in_UserSpace() {
   constexpr int kLoops = 100;
-  print_line("Start of Test_BiDirectionDevice_in_UserSpace, do " + Num2Str(kLoops) +
-             " loops (user root)");
+  base::print_line("Start of Test_BiDirectionDevice_in_UserSpace, do " + Num2Str(kLoops) +
+                   " loops (user root)");
   Terminal_device_t device{};
   if (!ptmx_open(device, "/dev/testbidir", 0, ECHO)) {
-    print_line("ptmx init failed");
+    base::print_line("ptmx init failed");
     return;
   }
   // Only the programs in the other terminals hold the slave open from here on.
   os::close(device.fdslave);
-  print_line(
+  base::print_line(
       "Screen1: pls. open 2 additional terminal sessions (e.g. with putty to your pi user:root)");
-  print_line("filedescriptor master: " + Num2Str(device.fdmaster) +
-             "   fdslave: " + Num2Str(device.fdslave));
-  print_line("masterpath: " + device.masterpath);
-  print_line("slavepath:  " + device.slavepath);
-  print_line("linkpath:   " + device.linkpath + " linked to " + device.slavepath);
-  print_line("do a cat " + device.linkpath +
-             " on screen2, to see data which was written to master device");
-  print_line("do a echo xxxxx >> " + device.linkpath +
-             " on screen3 to pass data which the master can read");
+  base::print_line("filedescriptor master: " + Num2Str(device.fdmaster) +
+                   "   fdslave: " + Num2Str(device.fdslave));
+  base::print_line("masterpath: " + device.masterpath);
+  base::print_line("slavepath:  " + device.slavepath);
+  base::print_line("linkpath:   " + device.linkpath + " linked to " + device.slavepath);
+  base::print_line("do a cat " + device.linkpath +
+                   " on screen2, to see data which was written to master device");
+  base::print_line("do a echo xxxxx >> " + device.linkpath +
+                   " on screen3 to pass data which the master can read");
   if (core::selftest_wait(5000)) {
-    print_line("Start to write Hello#<nr> to master device");
+    base::print_line("Start to write Hello#<nr> to master device");
     for (int n = 1; n <= kLoops; ++n) {
       std::string line = ptmx_read(device, false);
       if (!line.empty()) ptmx_show_received(line);
@@ -171,9 +166,9 @@ void Test_BiDirectionDevice_in_UserSpace() {
       if (!core::selftest_wait(1000)) break;
     }
   }
-  print_line("closing " + device.linkpath);
+  base::print_line("closing " + device.linkpath);
   os::close(device.fdmaster);
-  print_line(
+  base::print_line(
       "End of Test_BiDirectionDevice_in_UserSpace (you should get an Input/output error on screen2 "
       "now)");
 }

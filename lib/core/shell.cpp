@@ -1,30 +1,9 @@
 #include <pinwork/pinwork.hpp>
 
-#include "core/shell_lines.hpp"
-#include "platform/os.hpp"
+#include "base/os.hpp"
+#include "base/split_lines.hpp"
 
 namespace pinwork {
-
-namespace core {
-
-StringList split_lines(const std::string& text) {
-  StringList lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
-
-}  // namespace core
 
 int32_t call_external_prog(const std::string& cmdline, StringList& output) {
   if (cmdline.empty()) {
@@ -33,7 +12,7 @@ int32_t call_external_prog(const std::string& cmdline, StringList& output) {
   }
   std::string collected;
   int status = os::run({"/bin/sh", "-c", cmdline}, collected);
-  output = core::split_lines(collected);
+  output = base::split_lines(collected);
   return status;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <pinwork/pinwork.hpp>
 
+#include "base/print.hpp"
+
 namespace pinwork {
 
 namespace {
@@ -24,11 +26,7 @@ void thread_line(const std::string& text) {
   switch (g_where.load()) {
     case THREAD_OUTPUT_LOG: LOG_Line(g_level.load(), text); return;
     case THREAD_OUTPUT_DROP: return;
-    default: {
-      const std::string line = text + "\n";
-      std::fwrite(line.data(), 1, line.size(), stdout);
-      std::fflush(stdout);
-    }
+    default: base::print_line(text);
   }
 }
 

@@ -6,7 +6,12 @@
 #include <limits>
 #include <pinwork/pinwork.hpp>
 
+#include "base/clock.hpp"
+
 namespace pinwork {
+
+using base::monotonic_ns;
+using base::sleep_until_ns;
 
 namespace {
 
@@ -16,12 +21,6 @@ constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 counted from 1899-12-3
 int32_t g_tz_minutes = 0;
 char g_tz_text[11] = "";
 
-int64_t monotonic_ns() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
 // Deadlines count on the monotonic clock, expressed as a local date-time anchored at
 // the first use, so setting the wall clock neither stretches nor cuts them.
 DateTime monotonic_local() {
@@ -30,18 +29,11 @@ DateTime monotonic_local() {
   return anchor_local + static_cast<double>(monotonic_ns() - anchor_ns) / 1e9 / kSecondsPerDay;
 }
 
-void sleep_until(int64_t deadline_ns) {
-  timespec until{static_cast<time_t>(deadline_ns / 1000000000),
-                 static_cast<long>(deadline_ns % 1000000000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-  }
-}
-
 }  // namespace
 
 void wait_milliseconds(uint32_t milliseconds) {
   if (milliseconds == 0) return;
-  sleep_until(monotonic_ns() + int64_t{milliseconds} * 1000000);
+  sleep_until_ns(monotonic_ns() + int64_t{milliseconds} * 1000000);
 }
 
 void wait_microseconds(int64_t us) {
@@ -51,7 +43,7 @@ void wait_microseconds(int64_t us) {
     // Saturates instead of overflowing for waits beyond any real use.
     const int64_t ms = us / 1000;
     const int64_t limit = (std::numeric_limits<int64_t>::max() - start) / 1000000;
-    sleep_until(ms < limit ? start + ms * 1000000 : std::numeric_limits<int64_t>::max());
+    sleep_until_ns(ms < limit ? start + ms * 1000000 : std::numeric_limits<int64_t>::max());
   }
   while ((monotonic_ns() - start) / 1000 < us) {
   }
@@ -63,11 +55,7 @@ void wait_nanoseconds(int32_t ns) {
   nanosleep(&request, nullptr);
 }
 
-int64_t get_microseconds() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
-}
+int64_t get_microseconds() { return base::realtime_ns() / 1000; }
 
 DateTime now_local() {
   timespec now;

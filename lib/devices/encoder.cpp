@@ -1,11 +1,11 @@
 #include <chrono>
 
-#include "core/library_thread.hpp"
-#include "core/shared_field.hpp"
+#include "base/library_thread.hpp"
+#include "base/regs.hpp"
+#include "base/shared_field.hpp"
 #include "devices/device_state.hpp"
 #include "devices/encoder_slot.hpp"
 #include "gpio/areas.hpp"
-#include "platform/regs.hpp"
 
 namespace pinwork {
 
@@ -20,9 +20,9 @@ EncoderTable& encoder_table() {
 
 namespace {
 
-using core::load_shared;
-using core::store_shared;
-using core::ThreadKind;
+using base::load_shared;
+using base::store_shared;
+using base::ThreadKind;
 using devices::ENC_struct_t;
 
 bool valid_handle(int32_t handle) { return handle >= 1 && handle <= ENC_Cnt; }
@@ -70,20 +70,20 @@ void take_sample(ENC_struct_t& slot, DateTime& switch_deadline) {
       } else if (deadline_reached(switch_deadline)) {
         // Held down, the switch counts again every second.
         deadline_set(switch_deadline, 1000);
-        core::shared(slot.switchcounter).fetch_add(1, std::memory_order_relaxed);
+        base::shared(slot.switchcounter).fetch_add(1, std::memory_order_relaxed);
       }
     }
   }
   devices::count_step(slot);
 }
 
-void ENC_Device(int32_t handle, core::LibraryThread& thread) {
+void ENC_Device(int32_t handle, base::LibraryThread& thread) {
   ENC_struct_t& slot = devices::encoder_table().slots[handle - 1];
   DateTime switch_deadline;
   deadline_set(switch_deadline, 0);
   do {
     if (deadline_reached(slot.next_sample)) take_sample(slot, switch_deadline);
-  } while (thread.wait_until(core::LibraryThread::Clock::now() +
+  } while (thread.wait_until(base::LibraryThread::Clock::now() +
                              std::chrono::milliseconds(load_shared(slot.sleep_ms))));
 }
 
@@ -91,7 +91,7 @@ void ENC_Device(int32_t handle, core::LibraryThread& thread) {
 void stop_thread(int32_t handle) {
   ENC_struct_t& slot = devices::encoder_table().slots[handle - 1];
   store_shared(slot.terminate, true);
-  core::stop_library_threads(ThreadKind::encoder, &slot);
+  base::stop_library_threads(ThreadKind::encoder, &slot);
 }
 
 void stop_all_threads() {
@@ -181,7 +181,7 @@ bool ENC_RotEncInit(int32_t handle, const GPIO_struct_t& A, const GPIO_struct_t&
   store_shared(slot.counter, start_value);
   store_shared(slot.counter_range, MAXCount + 1);
   store_shared(slot.switchcounter, 0u);
-  if (!core::start_library_thread(ThreadKind::encoder, &slot, [handle](core::LibraryThread& self) {
+  if (!base::start_library_thread(ThreadKind::encoder, &slot, [handle](base::LibraryThread& self) {
         ENC_Device(handle, self);
       })) {
     LOG_Line(Log_ERROR, "ENC_RotEncInit: no sampling thread for hdl:" + Num2Str(handle));

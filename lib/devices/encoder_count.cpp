@@ -1,4 +1,4 @@
-#include "core/shared_field.hpp"
+#include "base/shared_field.hpp"
 #include "devices/encoder_slot.hpp"
 
 namespace pinwork::devices {
@@ -14,8 +14,8 @@ void count_step(ENC_struct_t& slot) {
   else  // a state was skipped: assume the direction of the last step
     slot.delta = slot.delta_old < 0 ? -2 : 2;
 
-  const uint32_t range = core::load_shared(slot.counter_range);
-  const int64_t moved = static_cast<int64_t>(core::load_shared(slot.counter)) + slot.delta;
+  const uint32_t range = base::load_shared(slot.counter_range);
+  const int64_t moved = static_cast<int64_t>(base::load_shared(slot.counter)) + slot.delta;
   uint32_t next;
   if (slot.limit) {
     const int64_t max_count = static_cast<int64_t>(range) - 1;
@@ -23,8 +23,8 @@ void count_step(ENC_struct_t& slot) {
   } else {
     next = static_cast<uint32_t>(((moved % range) + range) % range);
   }
-  core::store_shared(slot.counter, next);
-  core::store_shared(slot.cycles, next / slot.steps);
+  base::store_shared(slot.counter, next);
+  base::store_shared(slot.cycles, next / slot.steps);
   slot.delta_old = slot.delta;
   slot.seq_old = slot.seq;
 }

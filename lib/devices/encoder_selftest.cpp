@@ -1,7 +1,7 @@
 #include <pinwork/pinwork.hpp>
 
+#include "base/print.hpp"
 #include "core/selftest_stop.hpp"
-#include "devices/console.hpp"
 
 namespace pinwork {
 
@@ -17,26 +17,26 @@ void ENC_Test() {
   GPIO_SetStruct(sw, INPUT, 3, hdrpin_to_gpio(18), "ENC Switch",
                  (1u << PullUP) | (1u << ReversePOLARITY));
   if (ENC_RotEncInit(kHandle, a, b, sw, true, 0, kMaxCount, 4)) {
-    devices::write_line(
+    base::print_line(
         "Do some manual rotation on encoder. Prog will terminate, if Switch was pressed " +
         UNum2Str(kStopPresses) + " times");
-    devices::write_line("Used Pins on Connector, A-Pin:15 B-Pin:16 SW-Pin:18");
-    devices::write_line("Used GPIOs with Signal: A on GPIO" + Num2Str(a.gpio) + ", B on GPIO" +
-                        Num2Str(b.gpio) + ", SW on GPIO" + Num2Str(sw.gpio));
-    devices::write_line("MAXCount:" + UNum2Str(kMaxCount) +
-                        " MAXSWCount:" + UNum2Str(kMaxSwitchCount));
+    base::print_line("Used Pins on Connector, A-Pin:15 B-Pin:16 SW-Pin:18");
+    base::print_line("Used GPIOs with Signal: A on GPIO" + Num2Str(a.gpio) + ", B on GPIO" +
+                     Num2Str(b.gpio) + ", SW on GPIO" + Num2Str(sw.gpio));
+    base::print_line("MAXCount:" + UNum2Str(kMaxCount) +
+                     " MAXSWCount:" + UNum2Str(kMaxSwitchCount));
     uint32_t presses = 0;
     do {
       if (!core::selftest_wait(500)) break;
       presses = static_cast<uint32_t>(ENC_GetSwitch(kHandle));
-      devices::write_line("Counter: " + UNum2Str(static_cast<uint32_t>(ENC_GetVal(kHandle, 0))) +
-                          " Cycles: " + UNum2Str(static_cast<uint32_t>(ENC_GetVal(kHandle, 1))) +
-                          " Switch: " + UNum2Str(presses % (kMaxSwitchCount + 1)));
+      base::print_line("Counter: " + UNum2Str(static_cast<uint32_t>(ENC_GetVal(kHandle, 0))) +
+                       " Cycles: " + UNum2Str(static_cast<uint32_t>(ENC_GetVal(kHandle, 1))) +
+                       " Switch: " + UNum2Str(presses % (kMaxSwitchCount + 1)));
     } while (presses < kStopPresses);
     ENC_Terminate(kHandle);
-    devices::write_line("Encoder Thread will terminate");
+    base::print_line("Encoder Thread will terminate");
   }
-  devices::write_line("ENC Test end.");
+  base::print_line("ENC Test end.");
 }
 
 }  // namespace pinwork

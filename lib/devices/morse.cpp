@@ -1,7 +1,7 @@
 #include <atomic>
 #include <pinwork/pinwork.hpp>
 
-#include "devices/console.hpp"
+#include "base/print.hpp"
 #include "devices/device_state.hpp"
 #include "devices/morse_steps.hpp"
 #include "devices/pulse_timeline.hpp"
@@ -36,13 +36,13 @@ void MORSE_Speed(int32_t code) {
 void MORSE_Send(const std::string& text) {
   const int64_t unit_us = int64_t{g_unit_ms.load(std::memory_order_relaxed)} * 1000;
   LOG_Line(LOG_DEBUG, "Morse: " + text);
-  devices::write_line("Morse: " + text);
+  base::print_line("Morse: " + text);
   const std::vector<devices::MorseStep> steps = devices::morse_steps(text);
   devices::PulseTimeline timeline;
   bool keying = true;
   for (const devices::MorseStep& step : steps) {
     switch (step.kind) {
-      case devices::MorseStep::Kind::Echo: devices::write_out(step.echo); break;
+      case devices::MorseStep::Kind::Echo: base::print_text(step.echo); break;
       case devices::MorseStep::Kind::Mark:
         BB_OOK_PIN(true);
         keying = timeline.wait(step.units * unit_us);
@@ -51,7 +51,7 @@ void MORSE_Send(const std::string& text) {
       case devices::MorseStep::Kind::Gap: keying = timeline.wait(step.units * unit_us); break;
     }
     if (!keying) {
-      devices::write_out("\n");
+      base::print_text("\n");
       break;
     }
   }

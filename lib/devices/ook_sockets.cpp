@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <pinwork/pinwork.hpp>
 
+#include "base/print.hpp"
 #include "core/selftest_stop.hpp"
-#include "devices/console.hpp"
 
 namespace pinwork {
 
@@ -69,24 +69,24 @@ void ELRO_TEST() {
       "ELRO Switch A, System-Code: ON  OFF OFF OFF ON   Unit-Code: ON  OFF OFF OFF OFF";
   const int32_t saved_pin = BB_GetPin();
   BB_SetPin(hdrpin_to_gpio(13));
-  devices::write_line("Start  ELRO_TEST");
+  base::print_line("Start  ELRO_TEST");
   for (int32_t i = 1; i <= 15; ++i) {
-    devices::write_line(Num2Str(i, 2) + ". EIN: ELRO-A");
+    base::print_line(Num2Str(i, 2) + ". EIN: ELRO-A");
     LED_Status(true);
     BB_SendCode(ELRO, "1000110000", "ELRO-A", kDescription, true);
     const bool waited_full_time = core::selftest_wait(1500);
     LED_Status(false);
     if (!waited_full_time) break;
-    devices::write_line(Num2Str(i, 2) + ". AUS: ELRO-A");
+    base::print_line(Num2Str(i, 2) + ". AUS: ELRO-A");
     LED_Status(true);
     BB_SendCode(ELRO, "1000110000", "ELRO-A", kDescription, false);
     const bool rested_full_time = core::selftest_wait(2000);
     LED_Status(false);
     if (!rested_full_time) break;
-    devices::write_line("");
-    devices::write_line("");
+    base::print_line("");
+    base::print_line("");
   }
-  devices::write_line("End   ELRO_TEST");
+  base::print_line("End   ELRO_TEST");
   BB_SetPin(saved_pin);
 }
 

@@ -1,7 +1,7 @@
 #include <pinwork/pinwork.hpp>
 
+#include "base/print.hpp"
 #include "bus/spi_tables.hpp"
-#include "devices/console.hpp"
 
 namespace pinwork {
 
@@ -67,11 +67,11 @@ void pfio_init(uint8_t devadr) {
 }
 
 void pfio_show_regs(uint8_t devadr) {
-  devices::write_line("IOCON  0x" + hex2(pfio_spi_read(devadr, kIOCON)));
-  devices::write_line("GPIOA  0x" + hex2(pfio_spi_read(devadr, kGPIOA)));
-  devices::write_line("IODIRA 0x" + hex2(pfio_spi_read(devadr, kIODIRA)));
-  devices::write_line("IODIRB 0x" + hex2(pfio_spi_read(devadr, kIODIRB)));
-  devices::write_line("GPPUB  0x" + hex2(pfio_spi_read(devadr, kGPPUB)));
+  base::print_line("IOCON  0x" + hex2(pfio_spi_read(devadr, kIOCON)));
+  base::print_line("GPIOA  0x" + hex2(pfio_spi_read(devadr, kGPIOA)));
+  base::print_line("IODIRA 0x" + hex2(pfio_spi_read(devadr, kIODIRA)));
+  base::print_line("IODIRB 0x" + hex2(pfio_spi_read(devadr, kIODIRB)));
+  base::print_line("GPPUB  0x" + hex2(pfio_spi_read(devadr, kGPPUB)));
 }
 
 uint8_t pfio_read_input(uint8_t devadr) {

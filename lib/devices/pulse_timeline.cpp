@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <pinwork/pinwork.hpp>
 
+#include "base/clock.hpp"
+
 namespace pinwork::devices {
 
 namespace {
@@ -21,33 +23,21 @@ constexpr int64_t kCatchUpDivisor = 32;
 // A long wait sleeps in slices of this length, looking for a stop between them.
 constexpr int64_t kStopSliceNs = 100'000'000;
 
-int64_t monotonic_ns() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
-
-void sleep_until(int64_t ns) {
-  const timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-  }
-}
-
 }  // namespace
 
-PulseTimeline::PulseTimeline() : end_ns_(monotonic_ns()) {}
+PulseTimeline::PulseTimeline() : end_ns_(base::monotonic_ns()) {}
 
 bool PulseTimeline::wait(int64_t us) {
   if (selftest_stop_requested()) return false;
   if (us <= 0) return true;
   const int64_t length = us * 1000;
-  const int64_t now = monotonic_ns();
+  const int64_t now = base::monotonic_ns();
   end_ns_ = std::max(end_ns_ + length, now + length - length / kCatchUpDivisor);
-  for (int64_t wake = now; end_ns_ - wake > kSpinMarginNs; wake = monotonic_ns()) {
-    sleep_until(std::min(wake + kStopSliceNs, end_ns_ - kSpinMarginNs));
+  for (int64_t wake = now; end_ns_ - wake > kSpinMarginNs; wake = base::monotonic_ns()) {
+    base::sleep_until_ns(std::min(wake + kStopSliceNs, end_ns_ - kSpinMarginNs));
     if (selftest_stop_requested()) return false;
   }
-  while (monotonic_ns() < end_ns_) {
+  while (base::monotonic_ns() < end_ns_) {
   }
   return true;
 }

@@ -1,7 +1,7 @@
 #include <array>
 #include <pinwork/pinwork.hpp>
 
-#include "devices/console.hpp"
+#include "base/print.hpp"
 
 namespace pinwork {
 
@@ -22,8 +22,8 @@ std::string RFM22B_VersionText(uint8_t version) {
 
 void RFM22B_ShowChipType() {
   const uint8_t version = spi_reg_read(kSpiDevice, kDeviceVersionRegister);
-  devices::write_line("Chip-Type: " + RFM22B_VersionText(version) +
-                      " (correct answer should be 0x06)");
+  base::print_line("Chip-Type: " + RFM22B_VersionText(version) +
+                   " (correct answer should be 0x06)");
 }
 
 }  // namespace pinwork

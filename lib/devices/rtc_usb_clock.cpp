@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <pinwork/pinwork.hpp>
 
+#include "base/os.hpp"
+#include "base/print.hpp"
+#include "base/unique_fd.hpp"
 #include "devices/rtc_usb_date.hpp"
-#include "platform/os.hpp"
-#include "platform/unique_fd.hpp"
 
 namespace pinwork {
 
@@ -15,11 +16,6 @@ namespace {
 
 std::string handle_text(const char* step, const char* request, int value) {
   return std::string("rtc_func ") + step + " " + request + " (Handle: " + Num2Str(value) + ")";
-}
-
-void print_line(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
 }
 
 int32_t read_clock(const std::string& path, DateTime& datetime) {
@@ -39,7 +35,7 @@ int32_t read_clock(const std::string& path, DateTime& datetime) {
   LOG_Line(LOG_DEBUG, handle_text("#2", "RTC_RD_TIME", fd.get()));
   datetime = devices::encode_date_time({time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
                                         time.tm_hour, time.tm_min, time.tm_sec, 0});
-  print_line(devices::date_time_text(datetime));
+  base::print_line(devices::date_time_text(datetime));
   return 0;
 }
 

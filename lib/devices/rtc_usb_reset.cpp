@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <pinwork/pinwork.hpp>
 
+#include "base/os.hpp"
+#include "base/split_lines.hpp"
+#include "base/unique_fd.hpp"
 #include "bus/spi_tables.hpp"
-#include "core/shell_lines.hpp"
-#include "platform/os.hpp"
-#include "platform/unique_fd.hpp"
 
 namespace pinwork {
 
@@ -88,7 +88,7 @@ std::string USB_DevicePath(const std::string& device_name) {
   if (os::run({"udevadm", "info", "--name=" + device_name, "--attribute-walk"}, output) != 0)
     return {};
   std::vector<std::string> values;
-  for (const std::string& line : core::split_lines(output)) {
+  for (const std::string& line : base::split_lines(output)) {
     std::string value;
     if (attribute_value(line, "busnum", value) || attribute_value(line, "devnum", value))
       values.push_back(value);

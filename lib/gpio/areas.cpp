@@ -7,12 +7,12 @@
 #include <mutex>
 #include <pinwork/pinwork.hpp>
 
+#include "base/load_probe.hpp"
+#include "base/os.hpp"
+#include "base/regs.hpp"
 #include "gpio/pin_chip.hpp"
 #include "gpio/register_locks.hpp"
 #include "gpio/rp1_mapping.hpp"
-#include "platform/load_probe.hpp"
-#include "platform/os.hpp"
-#include "platform/regs.hpp"
 
 namespace pinwork {
 
@@ -211,10 +211,10 @@ uint32_t clk_reg_write(uint32_t idx, uint32_t value) {
 void gpio_reg_locate(uint32_t family, int32_t gpio, uint32_t& offset, uint32_t& mask) {
   const auto pin = static_cast<uint32_t>(gpio);
   if (family == GPFSEL0) {
-    offset = (pin % 54) / 10;
+    offset = (pin % kGpioCount) / 10;
     mask = 7u << (3 * (pin % 10));
   } else {
-    offset = (pin % 54) / 32;
+    offset = (pin % kGpioCount) / 32;
     mask = 1u << (pin % 32);
   }
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <pinwork/pinwork.hpp>
 
 namespace pinwork::gpio {
 
@@ -35,9 +36,6 @@ constexpr uint32_t PWEN1 = 0x0001, MSEN1 = 0x0080, PWEN2 = 0x0100, MSEN2 = 0x800
 constexpr uint32_t kClockEnable = 0x10;
 // The PWM clock's integer divisor (CM_PWMDIV bits 12 to 23) takes 32 to 4095 here.
 constexpr uint32_t kMinDivisor = 32, kMaxDivisor = 4095;
-
-// The SoC's GPIO numbers are 0 to 53.
-constexpr int32_t kGpioCount = 54;
 
 extern std::atomic<volatile uint32_t*> g_gpio_map;
 extern std::atomic<volatile uint32_t*> g_pwm_map;

@@ -1,10 +1,11 @@
 #include <pinwork/pinwork.hpp>
 
+#include "base/print.hpp"
+#include "base/regs.hpp"
 #include "gpio/areas.hpp"
+#include "gpio/number_text.hpp"
 #include "gpio/pin_chip.hpp"
-#include "gpio/print.hpp"
 #include "gpio/pwm_threads.hpp"
-#include "platform/regs.hpp"
 
 namespace pinwork {
 
@@ -20,7 +21,7 @@ constexpr s_port_flags bit(t_port_flags flag) { return s_port_flags{1} << flag; 
 }
 
 [[gnu::cold, gnu::noinline]] void switch_simulated(const GPIO_struct_t& s, bool on) {
-  gpio::print_line(s.description + " Switch(nr" + Num2Str(s.nr) + "/GPIO#" + Num2Str(s.gpio) +
+  base::print_line(s.description + " Switch(nr" + Num2Str(s.nr) + "/GPIO#" + Num2Str(s.gpio) +
                    "/HWPin#" + Num2Str(s.HWPin) + "): " + Bool2Str(on));
 }
 
@@ -47,7 +48,7 @@ void GPIO_SetStruct(GPIO_struct_t& gpio_struct, t_port_dir mode, int32_t nr, int
   s.rev_polarity = has(flags, ReversePOLARITY) ? 1 : 0;
   s.Port_Dir = (mode == PWMHW && !gpio::pin_chip().pwm().has_channel(gpio)) ? PWMSW : mode;
   // Only the SoC's own GPIO numbers: larger ones would wrap onto another pin's bits.
-  s.initok = gpio >= 0 && gpio < gpio::kGpioCount;
+  s.initok = gpio >= 0 && gpio < kGpioCount;
   if (s.initok) {
     // The first pin's words tell the pin's word offset within its register family.
     const gpio::PinWords& words = gpio::pin_words(gpio);

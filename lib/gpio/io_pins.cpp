@@ -1,9 +1,9 @@
 #include <pinwork/pinwork.hpp>
 
+#include "base/regs.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/pin_chip.hpp"
 #include "gpio/pin_claims.hpp"
-#include "platform/regs.hpp"
 
 namespace pinwork {
 
@@ -27,10 +27,10 @@ void apply_pull(int32_t gpio, Pull pull) {
 
 bool pin_switch(int32_t gpio, detail::PinSwitch& pin_switch) {
   volatile uint32_t* area = gpio::gpio_area();
-  if (gpio < 0 || gpio >= gpio::kGpioCount || !area) return false;
+  if (gpio < 0 || gpio >= kGpioCount || !area) return false;
   const gpio::PinWords& words = gpio::pin_words(gpio);
   pin_switch = {area + words.set, area + words.clear, words.mask,
-                sim::g_active ? &sim::on_register_store : nullptr};
+                base::g_board_installed.load() ? &base::board_register_store : nullptr};
   return true;
 }
 

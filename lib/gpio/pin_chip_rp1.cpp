@@ -1,11 +1,11 @@
 #include <pinwork/pinwork.hpp>
 
+#include "base/regs.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/pin_chip.hpp"
 #include "gpio/register_locks.hpp"
 #include "gpio/rp1_registers.hpp"
 #include "gpio/show_registers.hpp"
-#include "platform/regs.hpp"
 
 namespace pinwork::gpio {
 

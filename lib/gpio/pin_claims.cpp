@@ -4,8 +4,8 @@
 #include <mutex>
 #include <pinwork/pinwork.hpp>
 
-#include "core/library_thread.hpp"
-#include "core/shared_field.hpp"
+#include "base/library_thread.hpp"
+#include "base/shared_field.hpp"
 #include "gpio/areas.hpp"
 
 namespace pinwork::gpio {
@@ -16,18 +16,18 @@ std::mutex g_claims_mutex;
 std::array<const char*, kGpioCount> g_owners{};
 
 // A thread asked to stop is on its way out and no longer counts as the pin's user.
-bool library_thread_on(core::ThreadKind kind, int32_t gpio) {
-  return core::any_library_thread(kind, [gpio, kind](const core::LibraryThread& thread) {
+bool library_thread_on(base::ThreadKind kind, int32_t gpio) {
+  return base::any_library_thread(kind, [gpio, kind](const base::LibraryThread& thread) {
     if (thread.stop_requested() || thread.ended()) return false;
-    if (kind == core::ThreadKind::software_pwm)
+    if (kind == base::ThreadKind::software_pwm)
       return static_cast<const GPIO_struct_t*>(thread.record())->gpio == gpio;
-    return core::load_shared(static_cast<const isr_t*>(thread.record())->gpio) == gpio;
+    return base::load_shared(static_cast<const isr_t*>(thread.record())->gpio) == gpio;
   });
 }
 
 const char* library_user(int32_t gpio) {
-  if (library_thread_on(core::ThreadKind::software_pwm, gpio)) return "a software PWM thread";
-  if (library_thread_on(core::ThreadKind::interrupt_service, gpio))
+  if (library_thread_on(base::ThreadKind::software_pwm, gpio)) return "a software PWM thread";
+  if (library_thread_on(base::ThreadKind::interrupt_service, gpio))
     return "an interrupt service thread";
   return nullptr;
 }

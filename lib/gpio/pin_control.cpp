@@ -39,7 +39,7 @@ void set_edge_detect(const char* op, uint32_t first_index, int32_t gpio, bool en
 }  // namespace
 
 uint8_t gpio_get_FSEL(int32_t gpio) {
-  if (gpio < 0 || gpio >= gpio::kGpioCount) return 0;
+  if (gpio < 0 || gpio >= kGpioCount) return 0;
   return gpio::pin_chip().function(gpio);
 }
 
@@ -112,7 +112,7 @@ void gpio_set_PULLUPORDOWN(int32_t gpio, bool enable, bool up) {
 }
 
 t_pull gpio_get_PULL(int32_t gpio) {
-  if (gpio < 0 || gpio >= gpio::kGpioCount) return PULL_UNKNOWN;
+  if (gpio < 0 || gpio >= kGpioCount) return PULL_UNKNOWN;
   return gpio::pin_chip().pull(gpio);
 }
 

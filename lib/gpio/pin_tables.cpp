@@ -75,7 +75,7 @@ constexpr const char* kAltNames[46][6] = {
 namespace gpio {
 
 const char* bcm_alt_name(int32_t gpio, uint8_t alt) {
-  if (alt > 5 || gpio < 0 || gpio > 53) return "";
+  if (alt > 5 || gpio < 0 || gpio >= kGpioCount) return "";
   if (gpio >= 46) return alt == 0 ? "<intrnl>" : "";
   return kAltNames[gpio][alt];
 }
@@ -92,7 +92,7 @@ int32_t hdrpin_to_gpio(int32_t hdrpin) { return hdrpin_to_gpio_rev(hdrpin, rpi_h
 int32_t gpio_to_hdrpin_rev(int32_t gpio, uint8_t revision) {
   // Only real GPIO numbers are looked up: the pin codes -93 to -99 would otherwise
   // match GPIO 93 to 99.
-  if (revision < 1 || revision > 2 || gpio < 0 || gpio > 53) return kNoGpio;
+  if (revision < 1 || revision > 2 || gpio < 0 || gpio >= kGpioCount) return kNoGpio;
   for (int32_t pin = 1; pin <= 40; ++pin)
     if (std::abs(kHdrPinTable[revision - 1][pin - 1]) == gpio) return pin;
   return kNoGpio;
@@ -101,7 +101,7 @@ int32_t gpio_to_hdrpin_rev(int32_t gpio, uint8_t revision) {
 int32_t gpio_to_hdrpin(int32_t gpio) { return gpio_to_hdrpin_rev(gpio, rpi_hdrrev()); }
 
 std::string gpio_alt_name(int32_t gpio, uint8_t alt, const std::string& default_text) {
-  if (gpio < 0 || gpio >= gpio::kGpioCount) return default_text;
+  if (gpio < 0 || gpio >= kGpioCount) return default_text;
   const char* name = gpio::pin_chip().alt_name(gpio, alt);
   return *name ? std::string(name) : default_text;
 }

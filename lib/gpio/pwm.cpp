@@ -2,11 +2,11 @@
 #include <limits>
 #include <pinwork/pinwork.hpp>
 
+#include "base/shared_field.hpp"
 #include "core/board_soc.hpp"
-#include "core/shared_field.hpp"
 #include "gpio/areas.hpp"
+#include "gpio/number_text.hpp"
 #include "gpio/pin_chip.hpp"
-#include "gpio/print.hpp"
 #include "gpio/pwm_threads.hpp"
 #include "gpio/register_locks.hpp"
 
@@ -14,8 +14,8 @@ namespace pinwork {
 
 namespace {
 
-using core::load_shared;
-using core::store_shared;
+using base::load_shared;
+using base::store_shared;
 
 // Nearest integer, halves to even (the default rounding mode).
 int64_t nearest(double x) { return std::llrint(x); }
@@ -111,7 +111,7 @@ bool pwm_Setup(GPIO_struct_t& gpio_struct) {
     chip.start(s);
     return s.initok;
   }
-  if ((s.gpio >= -999 && s.gpio <= -1) || s.gpio >= gpio::kGpioCount) {
+  if ((s.gpio >= -999 && s.gpio <= -1) || s.gpio >= kGpioCount) {
     LOG_Line(Log_ERROR, "pwm_Setup: GPIO" + Num2Str(s.gpio) + " not supported for PWM");
     return false;
   }

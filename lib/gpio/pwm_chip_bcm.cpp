@@ -2,9 +2,10 @@
 #include <cmath>
 #include <pinwork/pinwork.hpp>
 
+#include "base/print.hpp"
 #include "core/board_soc.hpp"
 #include "gpio/areas.hpp"
-#include "gpio/print.hpp"
+#include "gpio/number_text.hpp"
 #include "gpio/pwm_chip.hpp"
 #include "gpio/register_locks.hpp"
 #include "gpio/show_registers.hpp"
@@ -124,7 +125,8 @@ class BcmPwmChip final : public PwmChip {
   void show_clock_registers() const override {
     show_area_at("CLKBase  : ", static_cast<uint32_t>(peripheral_base_page()) + kClkPageOffset,
                  " CLK-Map-ptr:   0x", clk_area());
-    for (uint32_t idx : {CM_PWMCTL, CM_PWMDIV}) print_line(pwm_reg_line(idx, clk_reg_read(idx)));
+    for (uint32_t idx : {CM_PWMCTL, CM_PWMDIV})
+      base::print_line(pwm_reg_line(idx, clk_reg_read(idx)));
   }
 };
 

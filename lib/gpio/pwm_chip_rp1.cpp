@@ -1,12 +1,13 @@
 #include <pinwork/pinwork.hpp>
 
+#include "base/os.hpp"
+#include "base/print.hpp"
 #include "gpio/areas.hpp"
-#include "gpio/print.hpp"
+#include "gpio/number_text.hpp"
 #include "gpio/pwm_chip.hpp"
 #include "gpio/register_locks.hpp"
 #include "gpio/rp1_window.hpp"
 #include "gpio/show_registers.hpp"
-#include "platform/os.hpp"
 
 namespace pinwork::gpio {
 
@@ -114,8 +115,9 @@ class Rp1PwmChip final : public PwmChip {
   }
 
   void show_clock_registers() const override {
-    print_line(std::string("CLKBase  : PWM0 counts RP1's 50 MHz clock, started by the kernel: ") +
-               (clock_running() ? "running" : "not running"));
+    base::print_line(
+        std::string("CLKBase  : PWM0 counts RP1's 50 MHz clock, started by the kernel: ") +
+        (clock_running() ? "running" : "not running"));
   }
 };
 

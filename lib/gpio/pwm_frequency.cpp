@@ -5,8 +5,8 @@
 
 #include "core/board_soc.hpp"
 #include "gpio/areas.hpp"
+#include "gpio/number_text.hpp"
 #include "gpio/pin_chip.hpp"
-#include "gpio/print.hpp"
 
 namespace pinwork {
 

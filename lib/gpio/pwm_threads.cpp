@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/library_thread.hpp"
-#include "core/shared_field.hpp"
+#include "base/library_thread.hpp"
+#include "base/shared_field.hpp"
 #include "core/thread_output.hpp"
 #include "gpio/areas.hpp"
 
@@ -18,10 +18,10 @@ namespace gpio {
 
 namespace {
 
-using core::LibraryThread;
-using core::load_shared;
-using core::store_shared;
-using core::ThreadKind;
+using base::LibraryThread;
+using base::load_shared;
+using base::store_shared;
+using base::ThreadKind;
 using Clock = LibraryThread::Clock;
 using std::chrono::microseconds;
 
@@ -115,7 +115,7 @@ void run(const GPIO_struct_t& s, LibraryThread& thread, int32_t gpio,
 }  // namespace
 
 void wake_pwm_thread(GPIO_struct_t& gpio_struct) {
-  auto thread = core::find_library_thread(ThreadKind::software_pwm, &gpio_struct);
+  auto thread = base::find_library_thread(ThreadKind::software_pwm, &gpio_struct);
   if (!thread) return;
   // A constant level needs no edge timing: it is set here, so that a read right after
   // the change sees it, and the thread, once woken, keeps to it.
@@ -127,15 +127,15 @@ void wake_pwm_thread(GPIO_struct_t& gpio_struct) {
 
 void stop_pwm_thread(GPIO_struct_t& gpio_struct) {
   store_shared(gpio_struct.pwm_stop, true);
-  core::end_library_threads(ThreadKind::software_pwm, &gpio_struct);
+  base::end_library_threads(ThreadKind::software_pwm, &gpio_struct);
 }
 
 bool start_pwm_thread(GPIO_struct_t& gpio_struct) {
   // One thread per descriptor: an earlier thread of it is ended first.
-  core::end_library_threads(ThreadKind::software_pwm, &gpio_struct);
+  base::end_library_threads(ThreadKind::software_pwm, &gpio_struct);
   store_shared(gpio_struct.pwm_stop, false);
   const bool real_time = load_shared(gpio_struct.PWM.pwm_period_us) >= kRealTimePeriod.count();
-  auto thread = core::start_library_thread(
+  auto thread = base::start_library_thread(
       ThreadKind::software_pwm, &gpio_struct,
       [&gpio_struct, gpio = gpio_struct.gpio, description = gpio_struct.description,
        real_time](LibraryThread& self) {
@@ -158,8 +158,8 @@ int32_t pwm_SW_Thread(GPIO_ptr gpio_struct) {
     return 0;
   }
   // Registered like a library thread, so re-filling the descriptor or the exit stops it.
-  const bool ran = core::run_as_library_thread(
-      core::ThreadKind::software_pwm, gpio_struct, [gpio_struct](core::LibraryThread& self) {
+  const bool ran = base::run_as_library_thread(
+      base::ThreadKind::software_pwm, gpio_struct, [gpio_struct](base::LibraryThread& self) {
         gpio::run(*gpio_struct, self, gpio_struct->gpio, gpio_struct->description);
       });
   if (!ran)

@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <pinwork/pinwork.hpp>
 
+#include "base/os.hpp"
+#include "base/unique_fd.hpp"
 #include "gpio/areas.hpp"
 #include "gpio/rp1_registers.hpp"
 #include "gpio/rp1_window.hpp"
-#include "platform/os.hpp"
-#include "platform/unique_fd.hpp"
 
 namespace pinwork::gpio {
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <pinwork/pinwork.hpp>
 
+#include "base/os.hpp"
 #include "core/board_decode.hpp"
-#include "platform/os.hpp"
 
 namespace pinwork::gpio::rp1 {
 

@@ -5,24 +5,21 @@
 #include <ctime>
 #include <pinwork/pinwork.hpp>
 
+#include "base/clock.hpp"
+#include "base/print.hpp"
+#include "base/regs.hpp"
 #include "core/selftest_stop.hpp"
 #include "gpio/areas.hpp"
+#include "gpio/number_text.hpp"
 #include "gpio/pin_chip.hpp"
-#include "gpio/print.hpp"
-#include "platform/regs.hpp"
 
 namespace pinwork {
 
 namespace {
 
 using gpio::fixed_decimals;
-using gpio::print_line;
 
-int64_t monotonic_us() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
-}
+int64_t monotonic_us() { return base::monotonic_ns() / 1000; }
 
 std::string local_time_text() {
   time_t now = time(nullptr);
@@ -51,24 +48,24 @@ bool test_header_pin(int32_t hdrpin) {
   GPIO_SetStruct(pin, OUTPUT, 1, hdrpin_to_gpio(hdrpin), "GPIO-Test", 0);
   bool input_left = true;
   if (!GPIO_Setup(pin)) {
-    print_line("GPIO_Test: can not Map HWPin:" + UNum2Str(static_cast<uint32_t>(hdrpin)) +
-               " to valid GPIO num");
+    base::print_line("GPIO_Test: can not Map HWPin:" + UNum2Str(static_cast<uint32_t>(hdrpin)) +
+                     " to valid GPIO num");
   } else {
-    print_line("Test HWPin: " + Num2Str(pin.HWPin) + "  GPIO: " + Num2Str(pin.gpio));
+    base::print_line("Test HWPin: " + Num2Str(pin.HWPin) + "  GPIO: " + Num2Str(pin.gpio));
     for (int round = 0; round < 2 && input_left; ++round) {
-      print_line("  for setting Pin to HIGH, pls. push <CR> button");
+      base::print_line("  for setting Pin to HIGH, pls. push <CR> button");
       if (!(input_left = wait_for_line())) break;
       GPIO_Switch(pin, true);
-      print_line("  for setting Pin to LOW,  pls. push <CR> button");
+      base::print_line("  for setting Pin to LOW,  pls. push <CR> button");
       if (!(input_left = wait_for_line())) break;
       GPIO_Switch(pin, false);
     }
     if (input_left) {
-      print_line("Test next PIN, pls. push <CR> button");
+      base::print_line("Test next PIN, pls. push <CR> button");
       input_left = wait_for_line();
     }
   }
-  print_line("");
+  base::print_line("");
   return input_left;
 }
 
@@ -89,8 +86,8 @@ void mmap_speed_test() {
   volatile uint32_t* level_word = map + gpio::pin_words(0).level;
   for (int i = 0; i < kLoops; ++i) target = reg_load(level_word);
   const int64_t end = monotonic_us();
-  print_line("mem:  " + std::to_string((middle - start) / 1000) + "ms");
-  print_line("mmap: " + std::to_string((end - middle) / 1000) + "ms");
+  base::print_line("mem:  " + std::to_string((middle - start) / 1000) + "ms");
+  base::print_line("mmap: " + std::to_string((end - middle) / 1000) + "ms");
 }
 
 void GPIO_Toggle_Test(int32_t gpio, uint64_t samples) {
@@ -103,13 +100,13 @@ void GPIO_Toggle_Test(int32_t gpio, uint64_t samples) {
   GPIO_struct_t pin;
   GPIO_SetStruct(pin, OUTPUT, 1, gpio, "GPIO Toggle TEST", 0);
   if (!GPIO_Setup(pin)) {
-    print_line("Can not initialize GPIO" + Num2Str(gpio));
+    base::print_line("Can not initialize GPIO" + Num2Str(gpio));
     return;
   }
   GPIO_ShowStruct(pin);
-  print_line("Start with " + std::to_string(samples) + " samples, GPIO" + Num2Str(pin.gpio) +
-             " Pin:" + Num2Str(pin.HWPin) + " Mask:0x" + Num2Hex(pin.mask_1Bit, 8) +
-             " idxofs_1Bit:0x" + Num2Hex(static_cast<uint32_t>(pin.idxofs_1Bit), 2) + ")");
+  base::print_line("Start with " + std::to_string(samples) + " samples, GPIO" + Num2Str(pin.gpio) +
+                   " Pin:" + Num2Str(pin.HWPin) + " Mask:0x" + Num2Hex(pin.mask_1Bit, 8) +
+                   " idxofs_1Bit:0x" + Num2Hex(static_cast<uint32_t>(pin.idxofs_1Bit), 2) + ")");
   volatile uint32_t* set = map + pin.regset;
   volatile uint32_t* clear = map + pin.regclr;
   const uint32_t mask = pin.mask_1Bit;
@@ -127,7 +124,7 @@ void GPIO_Toggle_Test(int32_t gpio, uint64_t samples) {
       elapsed_us >= 1000
           ? static_cast<double>(count) / static_cast<double>(elapsed_us / 1000) / 1000.0
           : static_cast<double>(count) / static_cast<double>(elapsed_us > 0 ? elapsed_us : 1);
-  print_line("End: " + local_time_text() + " (" + fixed_decimals(rate, 3) + "MHz)");
+  base::print_line("End: " + local_time_text() + " (" + fixed_decimals(rate, 3) + "MHz)");
 }
 
 namespace {
@@ -135,7 +132,7 @@ namespace {
 // The LED tests say so, instead of toggling nothing, where the LED is not on a SoC pin.
 bool status_led_missing(const std::string& test) {
   if (rpi_status_led() >= 0) return false;
-  print_line(test + ": this board's status LED is not on a GPIO of the SoC");
+  base::print_line(test + ": this board's status LED is not on a GPIO of the SoC");
   return true;
 }
 
@@ -148,20 +145,20 @@ void GPIO_Toggle_Test_LED() {
 void GPIO_PIN_TOGGLE_TEST() {
   if (status_led_missing("GPIO_PIN_TOGGLE_TEST")) return;
   const std::string led = Num2Str(rpi_status_led());
-  print_line("Start of GPIO_PIN_TOGGLE_TEST (Let the Status-LED blink " + std::string("10") +
-             " times)");
-  print_line("Set GPIO" + led + " to OUTPUT");
+  base::print_line("Start of GPIO_PIN_TOGGLE_TEST (Let the Status-LED blink " + std::string("10") +
+                   " times)");
+  base::print_line("Set GPIO" + led + " to OUTPUT");
   gpio_set_OUTPUT(rpi_status_led());
   for (int32_t k = 10; k >= 1; --k) {
-    print_line(Num2Str(k, 3) + ". Set StatusLED (GPIO" + led + ") to 1");
+    base::print_line(Num2Str(k, 3) + ". Set StatusLED (GPIO" + led + ") to 1");
     LED_Status(true);
     const bool lit_full_time = core::selftest_wait(1000);
-    print_line(Num2Str(k, 3) + ". Set StatusLED (GPIO" + led + ") to 0");
+    base::print_line(Num2Str(k, 3) + ". Set StatusLED (GPIO" + led + ") to 0");
     LED_Status(false);
     if (!lit_full_time || !core::selftest_wait(1000)) break;
-    print_line("");
+    base::print_line("");
   }
-  print_line("End of GPIO_PIN_TOGGLE_TEST");
+  base::print_line("End of GPIO_PIN_TOGGLE_TEST");
 }
 
 void GPIO_PWM_Test(int32_t gpio, bool hardware) {
@@ -180,7 +177,7 @@ void GPIO_PWM_Test(int32_t gpio, bool hardware) {
   for (int loop = 1; loop <= 2;) {
     if (value > 999) {
       pwm_Write(pin, 999);
-      print_line("Loop(" + Num2Str(loop) + "/" + "2" + "): reached max. pwm value: " + "999");
+      base::print_line("Loop(" + Num2Str(loop) + "/" + "2" + "): reached max. pwm value: " + "999");
       if (!core::selftest_wait(3000)) break;
       GPIO_ShowStruct(pin);
       value = 0;
@@ -200,13 +197,13 @@ void GPIO_PWM_Test(int32_t gpio, bool hardware) {
 void GPIO_PWM_Test_All() {
   const std::string head = "GPIO_PWM_Test with GPIO" + std::string("18") + " Connector Pin" +
                            Num2Str(gpio_to_hdrpin(18));
-  print_line(head + " SOFTWARE based");
+  base::print_line(head + " SOFTWARE based");
   GPIO_PWM_Test(18, false);
   if (!selftest_stop_requested()) {
-    print_line(head + " HARDWARE based");
+    base::print_line(head + " HARDWARE based");
     GPIO_PWM_Test(18, true);
   }
-  print_line("GPIO_PWM_Test END");
+  base::print_line("GPIO_PWM_Test END");
 }
 
 void GPIO_Test(int32_t hdrpin) { test_header_pin(hdrpin); }

@@ -2,8 +2,9 @@
 #include <cmath>
 #include <pinwork/pinwork.hpp>
 
+#include "base/print.hpp"
 #include "core/selftest_stop.hpp"
-#include "gpio/print.hpp"
+#include "gpio/number_text.hpp"
 
 namespace pinwork {
 
@@ -71,7 +72,7 @@ void SERVO_Test() {
     }
   }
   do {
-    gpio::print_line("SERVO_Test: control loop, not ready and still under development");
+    base::print_line("SERVO_Test: control loop, not ready and still under development");
   } while (core::selftest_wait(1000));
 }
 

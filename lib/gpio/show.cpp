@@ -2,11 +2,12 @@
 #include <cstdlib>
 #include <pinwork/pinwork.hpp>
 
+#include "base/print.hpp"
+#include "base/shared_field.hpp"
 #include "core/board_soc.hpp"
-#include "core/shared_field.hpp"
 #include "gpio/areas.hpp"
+#include "gpio/number_text.hpp"
 #include "gpio/pin_chip.hpp"
-#include "gpio/print.hpp"
 #include "gpio/show_registers.hpp"
 
 namespace pinwork {
@@ -15,7 +16,6 @@ namespace {
 
 using gpio::bit_string;
 using gpio::fixed_decimals;
-using gpio::print_line;
 
 void show_area(const std::string& title, uint32_t page_offset, const std::string& pointer_label,
                const volatile uint32_t* area) {
@@ -52,8 +52,8 @@ std::string bit_string(uint32_t value) {
 
 void show_area_at(const std::string& title, uint32_t physical_page,
                   const std::string& pointer_label, const volatile uint32_t* area) {
-  print_line(title + Num2Hex(physical_page, 8) + "  PageSize: " + UNum2Str(4096) + pointer_label +
-             Num2Hex(reinterpret_cast<uintptr_t>(area), 8));
+  base::print_line(title + Num2Hex(physical_page, 8) + "  PageSize: " + UNum2Str(4096) +
+                   pointer_label + Num2Hex(reinterpret_cast<uintptr_t>(area), 8));
   show_reg_ruler();
 }
 
@@ -82,10 +82,10 @@ std::string bcm_reg_name(uint32_t idx) {
 void show_bcm_gpio_registers() {
   show_area("GPIOBase : ", kGpioPageOffset, " GPIO-Map-ptr:  0x", gpio_area());
   for (uint32_t idx = 0; idx <= kGpioLastIndex; ++idx)
-    print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
+    base::print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
   if (gpio_last_index() > kGpioLastIndex)
     for (uint32_t idx = GPIO_PUP_PDN_CNTRL_REG0; idx <= gpio_last_index(); ++idx)
-      print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
+      base::print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
 }
 
 }  // namespace gpio
@@ -119,7 +119,7 @@ void show_reg_ruler() {
     line += "0123456789ABCDEF"[bit & 15];
     if (bit % 4 == 0) line += ' ';
   }
-  print_line(line);
+  base::print_line(line);
 }
 
 void GPIO_show_regs() { gpio::pin_chip().show_registers(); }
@@ -128,7 +128,7 @@ void pwm_show_regs() {
   const gpio::PwmChip& chip = gpio::pin_chip().pwm();
   gpio::show_area_at("PWMBase  : ", chip.physical_page(), " PWM-Map-ptr:   0x", gpio::pwm_area());
   for (uint32_t idx = 0; idx <= chip.last_index(); ++idx)
-    print_line(pwm_reg_line(idx, pwm_reg_read(idx)));
+    base::print_line(pwm_reg_line(idx, pwm_reg_read(idx)));
 }
 
 void clk_show_regs() { gpio::pin_chip().pwm().show_clock_registers(); }
@@ -154,8 +154,8 @@ void hdrpin_info(int32_t hdrpin, std::string& signal, std::string& direction, st
 }
 
 void hdrpin_show() {
-  print_line("PIN Header (" + rpi_hw() + " " + rpi_rev() + "):");
-  print_line("Signal    DIR V Pin  Pin V DIR Signal");
+  base::print_line("PIN Header (" + rpi_hw() + " " + rpi_rev() + "):");
+  base::print_line("Signal    DIR V Pin  Pin V DIR Signal");
   std::string line;
   for (int32_t pin = 1; pin <= 40; ++pin) {
     std::string signal, direction, level;
@@ -166,7 +166,8 @@ void hdrpin_show() {
     if (pin % 2 == 1) {
       line = signal + " " + direction + " " + level + " " + Num2Str(pin, 2);
     } else {
-      print_line(line + " || " + Num2Str(pin, 2) + " " + level + " " + direction + " " + signal);
+      base::print_line(line + " || " + Num2Str(pin, 2) + " " + level + " " + direction + " " +
+                       signal);
     }
   }
 }
@@ -174,30 +175,31 @@ void hdrpin_show() {
 void GPIO_ShowStruct(const GPIO_struct_t& gpio_struct) {
   const GPIO_struct_t& s = gpio_struct;
   const PWM_struct_t& pwm = s.PWM;
-  print_line("GPIO_ShowStruct: " + s.description + " Port_Dir:" + port_dir_name(s.Port_Dir) +
-             " initok:" + Bool2Str(s.initok) +
-             " Simulation:" + Bool2Str((s.portflags >> Simulation) & 1));
-  print_line("HWPin:" + Num2Str(s.HWPin) + " GPIO" + Num2Str(s.gpio) + " nr:" + Num2Str(s.nr) +
-             " State:" + Bool2Str(s.State));
-  print_line("idxofs_1Bit:0x" + Num2Hex(static_cast<uint32_t>(s.idxofs_1Bit), 2) + " mask_1Bit:0x" +
-             Num2Hex(s.mask_1Bit, 8) + " idxofs_3Bit:0x" +
-             Num2Hex(static_cast<uint32_t>(s.idxofs_3Bit), 2) + " mask_3Bit:0x" +
-             Num2Hex(s.mask_3Bit, 8));
-  print_line("pwm_mode:" + UNum2Str(pwm.pwm_mode) + " pwm_freq:" + fixed_decimals(pwm.pwm_freq, 2) +
-             " pwm_dutyrange:" + UNum2Str(pwm.pwm_dutyrange) + " value:" + UNum2Str(pwm.value) +
-             " pwm_dutycycle_us:" + UNum2Str(core::load_shared(pwm.pwm_dutycycle_us)) +
-             " pwm_period_us:" + UNum2Str(core::load_shared(pwm.pwm_period_us)));
+  base::print_line("GPIO_ShowStruct: " + s.description + " Port_Dir:" + port_dir_name(s.Port_Dir) +
+                   " initok:" + Bool2Str(s.initok) +
+                   " Simulation:" + Bool2Str((s.portflags >> Simulation) & 1));
+  base::print_line("HWPin:" + Num2Str(s.HWPin) + " GPIO" + Num2Str(s.gpio) +
+                   " nr:" + Num2Str(s.nr) + " State:" + Bool2Str(s.State));
+  base::print_line("idxofs_1Bit:0x" + Num2Hex(static_cast<uint32_t>(s.idxofs_1Bit), 2) +
+                   " mask_1Bit:0x" + Num2Hex(s.mask_1Bit, 8) + " idxofs_3Bit:0x" +
+                   Num2Hex(static_cast<uint32_t>(s.idxofs_3Bit), 2) + " mask_3Bit:0x" +
+                   Num2Hex(s.mask_3Bit, 8));
+  base::print_line(
+      "pwm_mode:" + UNum2Str(pwm.pwm_mode) + " pwm_freq:" + fixed_decimals(pwm.pwm_freq, 2) +
+      " pwm_dutyrange:" + UNum2Str(pwm.pwm_dutyrange) + " value:" + UNum2Str(pwm.value) +
+      " pwm_dutycycle_us:" + UNum2Str(base::load_shared(pwm.pwm_dutycycle_us)) +
+      " pwm_period_us:" + UNum2Str(base::load_shared(pwm.pwm_period_us)));
 }
 
 void rpi_show_all() {
   rpi_show_info();
-  print_line("");
+  base::print_line("");
   GPIO_show_regs();
-  print_line("");
+  base::print_line("");
   pwm_show_regs();
-  print_line("");
+  base::print_line("");
   clk_show_regs();
-  print_line("");
+  base::print_line("");
   hdrpin_show();
 }
 

@@ -1,7 +1,8 @@
 #include <pinwork/pinwork.hpp>
 
+#include "base/print.hpp"
 #include "gpio/areas.hpp"
-#include "gpio/print.hpp"
+#include "gpio/number_text.hpp"
 #include "gpio/rp1_registers.hpp"
 #include "gpio/rp1_window.hpp"
 #include "gpio/show_registers.hpp"
@@ -63,15 +64,15 @@ void show_rp1_gpio_registers() {
   for (uint32_t bank = 0; bank < kBanks; ++bank)
     for (uint32_t word : {kRioOut, kRioOutputEnable, kRioSyncIn}) {
       const uint32_t idx = rio_index(bank, word);
-      print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
+      base::print_line(gpio_reg_line(idx, gpio_reg_read(idx)));
     }
   for (uint32_t gpio = 0; gpio < static_cast<uint32_t>(kGpioCount); ++gpio) {
     const auto pin = static_cast<int32_t>(gpio);
-    print_line("GPIO" + two_digits(gpio) + "   : CTRL " +
-               hex_word(gpio_reg_read(ctrl_index(gpio))) + " STATUS " +
-               hex_word(gpio_reg_read(status_index(gpio))) + " PAD " +
-               hex_word(gpio_reg_read(pad_index(gpio))) + " " +
-               gpio_mode_text(pin, gpio_get_FSEL(pin), true));
+    base::print_line("GPIO" + two_digits(gpio) + "   : CTRL " +
+                     hex_word(gpio_reg_read(ctrl_index(gpio))) + " STATUS " +
+                     hex_word(gpio_reg_read(status_index(gpio))) + " PAD " +
+                     hex_word(gpio_reg_read(pad_index(gpio))) + " " +
+                     gpio_mode_text(pin, gpio_get_FSEL(pin), true));
   }
 }
 

@@ -22,7 +22,7 @@ bool take_gpio(const char* op, PyObject* argument, int32_t& gpio) {
   if (value == -1 && PyErr_Occurred()) return false;
   if (overflow != 0 || value < INT32_MIN || value > INT32_MAX)
     return type_error(op, "gpio must fit a 32-bit signed int");
-  if (value < 0 || value > 53) {
+  if (value < 0 || value >= kGpioCount) {
     PyErr_Format(PyExc_ValueError, "%s: invalid GPIO %lld", op, value);
     return false;
   }

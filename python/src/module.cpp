@@ -4,7 +4,7 @@
 namespace pinwork::python {
 
 int32_t checked_gpio(const char* op, int32_t gpio) {
-  if (gpio < 0 || gpio > 53)
+  if (gpio < 0 || gpio >= kGpioCount)
     throw py::value_error(std::string(op) + ": invalid GPIO " + std::to_string(gpio));
   return gpio;
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os.hpp"
+#include "base/os.hpp"
 #include "support/kernel_file_errors.hpp"
 #include "target.hpp"
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/os.hpp"
+#include "base/os.hpp"
 
 namespace pinwork::testing_support {
 

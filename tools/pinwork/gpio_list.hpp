@@ -6,13 +6,14 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <pinwork/pinwork.hpp>
 #include <string>
 #include <vector>
 
 namespace pinwork::cli {
 
 /// The highest GPIO number the library drives, on either pin chip.
-inline constexpr int32_t kLastGpio = 53;
+inline constexpr int32_t kLastGpio = kGpioCount - 1;
 
 inline constexpr const char* kGpioHelp = "GPIO: 17, GPIO17 or gpio17";
 inline constexpr const char* kGpioListHelp = "GPIOs: 17 or GPIO17, lists and ranges like 4,6,18-21";

@@ -34,7 +34,7 @@ int32_t status_led_gpio(const char* command) {
 std::string hardware_pwm_gpios() {
   std::vector<std::string> gpios;
   GPIO_struct_t probe;
-  for (int32_t gpio = 0; gpio < 54; ++gpio) {
+  for (int32_t gpio = 0; gpio < kGpioCount; ++gpio) {
     // The descriptor falls back to software PWM where no channel reaches the pin.
     GPIO_SetStruct(probe, PWMHW, 0, gpio, "", 0);
     if (probe.Port_Dir == PWMHW) gpios.push_back(std::to_string(gpio));

@@ -3,7 +3,7 @@
 #include <memory>
 #include <pinwork/sim.hpp>
 
-#include "platform/sim/board.hpp"
+#include "sim/board.hpp"
 
 namespace pinwork {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os.hpp"
+#include "base/os.hpp"
 
 namespace pinwork {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/load_probe.hpp"
+#include "base/load_probe.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

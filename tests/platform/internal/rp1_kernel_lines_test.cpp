@@ -9,8 +9,8 @@
 #include <pinwork/sim.hpp>
 #include <string>
 
-#include "platform/os.hpp"
-#include "platform/regs.hpp"
+#include "base/os.hpp"
+#include "base/regs.hpp"
 
 namespace pinwork {
 namespace {

@@ -8,9 +8,9 @@
 #include <pinwork/sim.hpp>
 #include <thread>
 
-#include "platform/os.hpp"
-#include "platform/regs.hpp"
-#include "platform/sim/board.hpp"
+#include "base/os.hpp"
+#include "base/regs.hpp"
+#include "sim/board.hpp"
 
 namespace pinwork {
 namespace {

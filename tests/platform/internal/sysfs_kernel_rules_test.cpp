@@ -10,7 +10,7 @@
 #include <pinwork/sim.hpp>
 #include <string>
 
-#include "platform/os.hpp"
+#include "base/os.hpp"
 #include "support/kernel_file_errors.hpp"
 
 namespace pinwork {

@@ -6,7 +6,7 @@
 #include <pinwork/sim.hpp>
 #include <string>
 
-#include "platform/os.hpp"
+#include "base/os.hpp"
 
 namespace pinwork {
 namespace {

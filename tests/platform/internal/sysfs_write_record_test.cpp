@@ -5,8 +5,8 @@
 #include <pinwork/sim.hpp>
 #include <string>
 
-#include "platform/os.hpp"
-#include "platform/sim/sysfs_gpio.hpp"
+#include "base/os.hpp"
+#include "sim/sysfs_gpio.hpp"
 
 namespace pinwork {
 namespace {
