@@ -13,6 +13,17 @@ namespace {
 const sim::EncoderPins kPins{22, 23, 24};
 constexpr uint32_t kMaxCount = 1024;
 
+// Whether the library's reads of the encoder's pins reach target within a generous
+// deadline; false is a sampling thread that stopped or never started.
+bool reads_reach(uint64_t target) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (sim::level_reads(kPins.a) < target) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
 class EncoderTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -29,11 +40,7 @@ class EncoderTest : public testing::Test {
     settle();
   }
   // Waits until the sampling thread has seen the pins as they are now.
-  static void settle() {
-    const uint64_t target = sim::level_reads(kPins.a) + 2;
-    while (sim::level_reads(kPins.a) < target)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  static void settle() { ASSERT_TRUE(reads_reach(sim::level_reads(kPins.a) + 2)); }
   static void jump_to(int state) {
     sim::encoder_set_state(kPins, state);
     settle();
@@ -228,8 +235,7 @@ TEST_F(EncoderTest, InteractiveTestEndsAfterThreePresses) {
   testing::internal::CaptureStdout();
   const uint64_t reads = sim::level_reads(kPins.a);
   std::thread test(ENC_Test);
-  while (sim::level_reads(kPins.a) < reads + 2)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(reads_reach(reads + 2)) << "the test's sampling thread never read the pins";
   sim::encoder_turn(kPins, 4, 0, true);
   for (int press = 0; press < 3; ++press) sim::encoder_press(kPins, 150, true);
   test.join();
