@@ -27,16 +27,16 @@ void EdgeRecord::deliver(std::unique_lock<std::mutex>& lock) {
   }
   delivering_ = true;
   deliverer_ = std::this_thread::get_id();
-  std::vector<Edge> batch;
   while (!undelivered_.empty()) {
-    batch.swap(undelivered_);
+    // The two buffers trade places, so both keep their capacity from call to call.
+    handing_over_.swap(undelivered_);
     const uint64_t upto = recorded_;
     const size_t listeners = listener_count_;
     lock.unlock();
-    for (const Edge& edge : batch)
+    for (const Edge& edge : handing_over_)
       for (size_t i = 0; i < listeners; ++i) listeners_[i](edge);
-    batch.clear();
     lock.lock();
+    handing_over_.clear();
     delivered_ = upto;
     handed_over_.notify_all();
   }

@@ -46,8 +46,9 @@ class EdgeRecord {
   std::vector<Edge> ring_;
   size_t next_ = 0;
   std::vector<Edge> undelivered_;
-  uint64_t recorded_ = 0;   // changes recorded for the listeners so far
-  uint64_t delivered_ = 0;  // of them, those handed over
+  std::vector<Edge> handing_over_;  // the deliverer's alone while it runs the listeners
+  uint64_t recorded_ = 0;           // changes recorded for the listeners so far
+  uint64_t delivered_ = 0;          // of them, those handed over
   bool delivering_ = false;
   std::thread::id deliverer_;
   std::condition_variable handed_over_;
