@@ -30,8 +30,7 @@ bool valid_handle(int32_t handle) { return handle >= 1 && handle <= ENC_Cnt; }
 bool has_switch(const ENC_struct_t& slot) { return slot.SW_Sig.gpio >= 0; }
 
 // Level words of the GPIO area, each loaded at most once per sample (a sample reads at
-// most three pins). The area is looked up once per sample, so a sample never reaches a
-// page that was closed meanwhile.
+// most three pins).
 class LevelWords {
  public:
   explicit LevelWords(volatile uint32_t* area) : area_(area) {}
@@ -54,12 +53,12 @@ class LevelWords {
 
 // Does nothing once the GPIO area is no longer mapped.
 void take_sample(ENC_struct_t& slot, DateTime& switch_deadline) {
-  volatile uint32_t* area = gpio::gpio_area();
-  if (!area) return;
+  const gpio::GpioAreaSample area;
+  if (!area.words()) return;
   deadline_set(slot.next_sample, 1);
   {
     std::lock_guard<std::mutex> hold(slot.lock);
-    LevelWords words(area);
+    LevelWords words(area.words());
     slot.a_level = words.level(slot.A_Sig) ^ slot.A_Sig.rev_polarity;
     slot.b_level = words.level(slot.B_Sig) ^ slot.B_Sig.rev_polarity;
     slot.seq = devices::quadrature_state(slot.a_level, slot.b_level);

@@ -33,6 +33,13 @@ std::mutex& mapping_lock() {
   return *lock;
 }
 
+// Held shared by each sample under way, exclusively by the close once it has cleared the
+// references. Never destroyed, like the mapping lock.
+std::shared_mutex& sample_lock() {
+  static auto* lock = new std::shared_mutex;
+  return *lock;
+}
+
 constexpr std::atomic<volatile uint32_t*>* kAreas[] = {&g_gpio_map, &g_pwm_map, &g_clk_map};
 
 // Clears every area reference, so later accesses refuse. The pages themselves stay
@@ -53,6 +60,8 @@ volatile uint32_t* accept(const std::atomic<volatile uint32_t*>& area, uint32_t 
 }
 
 }  // namespace
+
+GpioAreaSample::GpioAreaSample() : hold_(sample_lock()), words_(gpio_area()) {}
 
 uint32_t gpio_last_index() { return pin_chip().last_index(); }
 
@@ -154,6 +163,8 @@ void rpi_mmap_close() {
   // Forgotten once closed, so a second close cannot hit a descriptor reused meanwhile.
   if (int32_t fd = g_mem_fd.exchange(-1); fd >= 0) os::close(fd);
   release_areas();
+  // Samples that loaded the area before it was cleared end before the close does.
+  std::unique_lock{sample_lock()}.unlock();
   LOG_Line(LOG_INFO, "rpi_mmap_close, successful " + Num2Str(0));
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <pinwork/pinwork.hpp>
+#include <shared_mutex>
 
 namespace pinwork::gpio {
 
@@ -44,6 +45,19 @@ extern std::atomic<volatile uint32_t*> g_clk_map;
 inline volatile uint32_t* gpio_area() { return g_gpio_map.load(std::memory_order_relaxed); }
 inline volatile uint32_t* pwm_area() { return g_pwm_map.load(std::memory_order_relaxed); }
 inline volatile uint32_t* clk_area() { return g_clk_map.load(std::memory_order_relaxed); }
+
+// The GPIO area for one sample of a sampling thread, which reads several pins at once:
+// rpi_mmap_close waits until no sample that found the area mapped is alive, so once it
+// returns nothing reads the closed area's levels. words() is null when unmapped.
+class GpioAreaSample {
+ public:
+  GpioAreaSample();
+  volatile uint32_t* words() const { return words_; }
+
+ private:
+  std::shared_lock<std::shared_mutex> hold_;
+  volatile uint32_t* words_;
+};
 
 // False when the PWM block and its clock are mapped (or nothing is); true, with op's line,
 // when only the GPIO page is, from /dev/gpiomem without root.

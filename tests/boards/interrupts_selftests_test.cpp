@@ -11,14 +11,14 @@
 
 #include "boards/board_matrix.hpp"
 #include "bus/interrupt_fixture.hpp"
-#include "gpio/capture.hpp"
+#include "support/capture.hpp"
 
 namespace pinwork {
 namespace {
 
+using irqtest::CapturedStdout;
 using irqtest::eventually;
 using irqtest::load;
-using irqtest::StdoutFile;
 using testing_support::OnMatrixBoard;
 
 class InterruptsOnEachBoard : public OnMatrixBoard {};
@@ -31,7 +31,7 @@ class SelfTestsOnEachBoard : public OnMatrixBoard {
 int32_t times_ten(int32_t gpio) { return gpio * 10; }
 
 TEST_P(InterruptsOnEachBoard, RisingEdgeThroughTheCharacterDevice) {
-  StdoutFile out;
+  CapturedStdout out;
   sim::set_input(22, false);
   isr_t isr;
   ASSERT_EQ(gpio_set_int(isr, 22, times_ten, true, INPUT), 0);
@@ -69,7 +69,7 @@ std::vector<bool> kinds_seen() {
 // Both edges of an input driven over a wire by another pin's output, with a pull-down
 // that holds the line low before the output drives it.
 TEST_P(InterruptsOnEachBoard, BothEdgesOfAWiredPin) {
-  StdoutFile out;
+  CapturedStdout out;
   {
     std::lock_guard lock(g_kinds_mutex);
     g_kinds.clear();
@@ -105,7 +105,7 @@ TEST_P(SelfTestsOnEachBoard, ToggleTestLeavesItsPinLow) {
 
 // The interrupt self-test serves an edge on GPIO 22 and ends on a stop request.
 TEST_P(SelfTestsOnEachBoard, InterruptSelfTestServesAnEdge) {
-  StdoutFile out;
+  CapturedStdout out;
   std::thread self_test(gpio_int_test);
   const auto printed = [&](const std::string& part) {
     return eventually([&] { return out.text().find(part) != std::string::npos; });
@@ -121,7 +121,7 @@ TEST_P(SelfTestsOnEachBoard, InterruptSelfTestServesAnEdge) {
 
 // The servo self-test drives its three servos until it is asked to stop.
 TEST_P(SelfTestsOnEachBoard, ServoSelfTestDrivesItsPins) {
-  StdoutFile out;
+  CapturedStdout out;
   std::thread self_test(SERVO_Test);
   const bool driven = eventually([] {
     for (unsigned gpio : {22u, 23u, 24u})

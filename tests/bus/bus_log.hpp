@@ -1,32 +1,23 @@
 #pragma once
 
-// Log output of a test step as comparable lines: the first level tag of each line kept,
-// every "date time TAG " prefix removed (pieces written with LOG_Write carry their own).
+// A test step's log and printout as comparable lines.
 
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/text_lines.hpp"
+
 namespace pinwork::testing_bus {
 
-inline std::vector<std::string> log_lines(const std::string& captured) {
-  static const std::regex prefix(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (...) )");
-  std::vector<std::string> lines;
-  std::istringstream in(captured);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch first;
-    std::string tag = std::regex_search(line, first, prefix) ? first[1].str() + " " : "";
-    lines.push_back(tag + std::regex_replace(line, prefix, ""));
-  }
-  return lines;
-}
+using testing_support::log_lines;
+using Lines = std::vector<std::string>;
 
-// Runs step and returns its log lines.
+// Runs step and returns its log lines (see log_lines). Only standard error is taken, so
+// a step may itself capture its printout with printed().
 template <class Step>
-std::vector<std::string> logged(Step step) {
+Lines logged(Step step) {
   testing::internal::CaptureStderr();
   step();
   return log_lines(testing::internal::GetCapturedStderr());
@@ -39,7 +30,5 @@ std::string printed(Step step) {
   step();
   return testing::internal::GetCapturedStdout();
 }
-
-using Lines = std::vector<std::string>;
 
 }  // namespace pinwork::testing_bus

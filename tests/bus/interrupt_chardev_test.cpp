@@ -61,7 +61,7 @@ TEST_F(InterruptChardev, InterfaceTakenAndWhyIsLogged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sim::set_missing("/dev/gpiochip0", !c.chip_present);
-    StdoutFile out;
+    CapturedStdout out;
     int_options_t options;
     options.via = c.via;
     options.debounce_us = c.debounce_us;
@@ -89,7 +89,7 @@ TEST_F(InterruptChardev, BiasReachesThePin) {
          {Case{INT_BIAS_PULL_UP, 2}, Case{INT_BIAS_PULL_DOWN, 1}, Case{INT_BIAS_DISABLED, 0}}) {
       SCOPED_TRACE(::testing::Message() << "via " << via << " bias " << c.bias);
       gpio_set_PULLUPORDOWN(21, true, c.pull != 2);  // something else first
-      StdoutFile out;
+      CapturedStdout out;
       int_options_t options;
       options.via = via;
       options.bias = c.bias;
@@ -124,7 +124,7 @@ std::vector<uint32_t> seqnos_seen() {
 }
 
 TEST_F(InterruptChardev, EventsReadTogetherAreEachServedAndOverflowIsCounted) {
-  StdoutFile out;
+  CapturedStdout out;
   isr_t isr;
   g_record = &isr;
   {

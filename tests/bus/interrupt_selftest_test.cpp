@@ -11,14 +11,14 @@ class InterruptSelfTest : public InterruptTest {
   void TearDown() override { selftest_stop(false); }
 };
 
-bool has_line_containing(const StdoutFile& out, const std::string& part) {
+bool has_line_containing(const CapturedStdout& out, const std::string& part) {
   return out.text().find(part) != std::string::npos;
 }
 
 // Two passes with an edge on GPIO 22 between them, then a stop request: the second pass
 // reports the routine's result. The service thread's own lines are left out here.
 TEST_F(InterruptSelfTest, ReportsEachPassAndTheRoutinesResult) {
-  StdoutFile out;
+  CapturedStdout out;
   std::thread self_test(gpio_int_test);
   const bool first_pass = eventually([&] { return has_line_containing(out, "loopcnt:   1"); });
   if (first_pass) sim::set_input(22, true);

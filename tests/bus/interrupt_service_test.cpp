@@ -42,7 +42,7 @@ TEST_F(InterruptInstall, WritesExportDirectionEdgeAndStartsThread) {
                         Case{ALT0, true, "in", 0}, Case{PWMHW, true, "in", 0}}) {
     SCOPED_TRACE(c.direction_word);
     sim::clear_sysfs_gpio_writes();
-    StdoutFile out;
+    CapturedStdout out;
     isr_t isr;
     isr.gpio = 7;  // overwritten by the install
     ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, c.rising, c.direction), 0);
@@ -92,7 +92,7 @@ TEST_F(InterruptInstall, RefusesPinsOutsideTheSoc) {
     registers.push_back(sim::register_word(sim::Area::gpio, word));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gpio);
-    StdoutFile out;
+    CapturedStdout out;
     isr_t isr;
     EXPECT_EQ(gpio_set_int(isr, c.gpio, counting_isr, true, OUTPUT), -1);
     EXPECT_EQ(out.lines(), c.lines);
@@ -107,7 +107,7 @@ TEST_F(InterruptInstall, RefusesPinsOutsideTheSoc) {
 
 TEST_F(InterruptInstall, MissingValueFileFailsAndReleaseLeavesSysfsAlone) {
   sim::set_missing("/sys/class/gpio/gpio20/value", true);
-  StdoutFile out;
+  CapturedStdout out;
   isr_t isr;
   EXPECT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), -1);
   EXPECT_EQ(out.lines(),
@@ -126,7 +126,7 @@ TEST_F(InterruptInstall, MissingValueFileFailsAndReleaseLeavesSysfsAlone) {
 TEST_F(InterruptInstall, AlreadyExportedPinKeepsItsSettings) {
   ASSERT_EQ(gpio_sysfs_write("/sys/class/gpio/export", "21"), 0);
   sim::clear_sysfs_gpio_writes();
-  StdoutFile out;
+  CapturedStdout out;
   isr_t isr;
   EXPECT_EQ(gpio_set_int(isr, 21, counting_isr, true, OUTPUT), 0);
   // The export write fails, so neither direction nor edge is written.
@@ -136,7 +136,7 @@ TEST_F(InterruptInstall, AlreadyExportedPinKeepsItsSettings) {
 
 TEST_F(InterruptInstall, ShiftedChipBaseNumbersSysfsButNotTheRoutine) {
   sim::set_sysfs_gpio_base(512);
-  StdoutFile out;
+  CapturedStdout out;
   isr_t isr;
   g_routine_calls = 0;
   ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
@@ -156,7 +156,7 @@ TEST_F(InterruptInstall, ShiftedChipBaseNumbersSysfsButNotTheRoutine) {
 }
 
 TEST_F(InterruptService, CountsEdgesWhileDisabledWithoutCallingTheRoutine) {
-  StdoutFile out;
+  CapturedStdout out;
   isr_t isr;
   g_routine_calls = 0;
   ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
@@ -183,7 +183,7 @@ TEST_F(InterruptService, CountsEdgesWhileDisabledWithoutCallingTheRoutine) {
 TEST_F(InterruptService, FallingEdgeCallsOnlyOnTheWayDown) {
   isr_t isr;
   g_routine_calls = 0;
-  StdoutFile out;
+  CapturedStdout out;
   ASSERT_EQ(gpio_set_int(isr, 5, counting_isr, false, OUTPUT), 0);
   gpio_int_enable(isr);
   gpio_write_pin(5, true);
@@ -197,7 +197,7 @@ TEST_F(InterruptService, FallingEdgeCallsOnlyOnTheWayDown) {
 }
 
 TEST_F(InterruptService, InputDrivenFromOutsideInterruptsLikeAStore) {
-  StdoutFile out;
+  CapturedStdout out;
   isr_t isr;
   ASSERT_EQ(gpio_set_int(isr, 22, counting_isr, true, INPUT), 0);
   EXPECT_EQ(sim::pin_function(22), 0u);
@@ -215,7 +215,7 @@ TEST_F(InterruptService, InputDrivenFromOutsideInterruptsLikeAStore) {
 }
 
 TEST_F(InterruptService, EmptyRoutineRunsTheDummy) {
-  StdoutFile out;
+  CapturedStdout out;
   isr_t isr;
   ASSERT_EQ(gpio_set_int(isr, 20, nullptr, true, OUTPUT), 0);
   EXPECT_EQ(out.count("Int routine installed for GPIO20"), 0u);
@@ -230,7 +230,7 @@ TEST_F(InterruptService, EmptyRoutineRunsTheDummy) {
 
 TEST_F(InterruptService, ReportsATypedByte) {
   StdinPipe typed;
-  StdoutFile out;
+  CapturedStdout out;
   isr_t isr;
   ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
   ASSERT_TRUE(typed.type("\nA"));
@@ -245,7 +245,7 @@ TEST_F(InterruptService, StandardInputAtEndOfFileIsDropped) {
   enum class Stdin { null_device, closed, hung_up };
   for (Stdin kind : {Stdin::null_device, Stdin::closed, Stdin::hung_up}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    StdoutFile out;
+    CapturedStdout out;
     const int saved_stdin = ::dup(STDIN_FILENO);
     if (kind == Stdin::null_device) {
       int null = ::open("/dev/null", O_RDONLY);
@@ -281,7 +281,7 @@ TEST_F(InterruptService, StandardInputAtEndOfFileIsDropped) {
 }
 
 TEST_F(InterruptService, LosingTheValueFileEndsTheThread) {
-  StdoutFile out;
+  CapturedStdout out;
   isr_t isr;
   ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
   // Someone else (the set-up script, say) unexports the pin under the thread.
@@ -295,7 +295,7 @@ TEST_F(InterruptService, LosingTheValueFileEndsTheThread) {
 }
 
 TEST_F(InterruptService, ThreadAskedToStopBeforeItRunsLeavesAtOnce) {
-  StdoutFile out;
+  CapturedStdout out;
   isr_t isr;
   isr.gpio = 4;
   isr.run_flag = 0;
@@ -304,7 +304,7 @@ TEST_F(InterruptService, ThreadAskedToStopBeforeItRunsLeavesAtOnce) {
 }
 
 TEST_F(InterruptRelease, EndsTheThreadBeforeReturning) {
-  StdoutFile out;
+  CapturedStdout out;
   isr_t isr;
   ASSERT_EQ(gpio_set_int(isr, 20, counting_isr, true, OUTPUT), 0);
   ASSERT_TRUE(eventually([&] { return out.count("isr_handler running for GPIO20") == 1; }));
@@ -335,7 +335,7 @@ isr_t g_self_releasing;
 int32_t releasing_isr(int32_t) { return gpio_int_release(g_self_releasing); }
 
 TEST_F(InterruptRelease, RoutineMayReleaseItsOwnRecord) {
-  StdoutFile out;
+  CapturedStdout out;
   ASSERT_EQ(gpio_set_int(g_self_releasing, 20, releasing_isr, true, OUTPUT), 0);
   gpio_int_enable(g_self_releasing);
   gpio_write_pin(20, true);
@@ -354,7 +354,7 @@ int32_t reinstalling_isr(int32_t gpio) {
 
 // The thread cannot stop and join itself: the install is refused and the record serves on.
 TEST_F(InterruptRelease, RoutineCannotReinstallItsOwnRecord) {
-  StdoutFile out;
+  CapturedStdout out;
   ASSERT_EQ(gpio_set_int(g_reinstalling, 20, reinstalling_isr, true, OUTPUT), 0);
   gpio_int_enable(g_reinstalling);
   gpio_write_pin(20, true);
@@ -379,7 +379,7 @@ int32_t pwm_stopping_isr(int32_t) {
 // A PWM thread waits for nothing, so a routine waits for it like any other caller: the
 // thread's END line comes before the routine goes on.
 TEST_F(InterruptService, RoutineStoppingAPwmThreadWaitsForIt) {
-  StdoutFile out;
+  CapturedStdout out;
   GPIO_SetStruct(g_routine_pwm, PWMSW, 1, 22, "routine pwm", 0);
   pwm_SetStruct(g_routine_pwm, 0, 1000.0, 100, 50);
   ASSERT_TRUE(GPIO_Setup(g_routine_pwm));
@@ -407,7 +407,7 @@ int32_t cross_releasing_isr(int32_t gpio) {
 // Neither service thread waits for the other: each record's own thread finishes its
 // release once its routine has returned.
 TEST_F(InterruptRelease, RoutinesReleasingEachOthersRecordsBothEnd) {
-  StdoutFile out;
+  CapturedStdout out;
   g_crossed_in = 0;
   ASSERT_EQ(gpio_set_int(g_crossed[0], 20, cross_releasing_isr, true, OUTPUT), 0);
   ASSERT_EQ(gpio_set_int(g_crossed[1], 21, cross_releasing_isr, true, OUTPUT), 0);
@@ -434,7 +434,7 @@ size_t open_descriptors() {
 
 // Installing a record again closes the value file it had open instead of losing it.
 TEST_F(InterruptInstall, ReinstallingKeepsNoOldValueFileOpen) {
-  StdoutFile out;
+  CapturedStdout out;
   isr_t isr;
   ASSERT_EQ(gpio_set_int(isr, 22, counting_isr, true, INPUT), 0);
   const size_t installed = open_descriptors();
@@ -465,7 +465,7 @@ int32_t rendezvous_isr(int32_t) {
 // the other must not wait in a read for a byte that never comes, out of a release's reach.
 TEST_F(InterruptRelease, OneTypedByteLeavesEveryThreadReleasable) {
   StdinPipe typed;
-  StdoutFile out;
+  CapturedStdout out;
   g_rendezvous_calls = 0;
   g_rendezvous_go = false;
   isr_t first, second;
@@ -499,7 +499,7 @@ TEST_F(InterruptRelease, OneTypedByteLeavesEveryThreadReleasable) {
 }
 
 TEST_F(InterruptRelease, LibraryExitStopsRunningThreads) {
-  StdoutFile out;
+  CapturedStdout out;
   isr_t first, second;
   ASSERT_EQ(gpio_set_int(first, 20, counting_isr, true, OUTPUT), 0);
   ASSERT_EQ(gpio_set_int(second, 21, counting_isr, true, OUTPUT), 0);

@@ -39,7 +39,7 @@ TEST_F(ThreadOutput, LinesGoToStdoutTheLogOrNowhere) {
         Case{THREAD_OUTPUT_DROP, false, ""}}) {
     SCOPED_TRACE(c.where);
     set_thread_output(c.where, Log_WARNING);
-    StdoutFile out;
+    CapturedStdout out;
     ::testing::internal::CaptureStderr();
     isr_t isr;
     ASSERT_EQ(gpio_set_int(isr, 20, nullptr, true, INPUT), 0);

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <pinwork/pinwork.hpp>
-#include <sstream>
 #include <thread>
 
 #include "cli.hpp"
@@ -30,13 +29,6 @@ CliRun run_until_stopped(const std::vector<std::string>& args) {
   returned.store(true);
   user.join();
   return result;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
 }
 
 void expect_usage_error(const std::vector<std::string>& args) {

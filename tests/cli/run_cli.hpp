@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/text_lines.hpp"
+
 // One in-process run of the tool with its outputs captured.
 struct CliRun {
   int status;
@@ -16,8 +18,7 @@ CliRun run_cli(const std::vector<std::string>& args);
 // before it started).
 CliRun run_until_stopped(const std::vector<std::string>& args);
 
-// The lines of a text, without their line ends.
-std::vector<std::string> lines_of(const std::string& text);
+using pinwork::testing_support::lines_of;
 
 // Checks that the tool refuses args as a usage error, in one line on standard error.
 void expect_usage_error(const std::vector<std::string>& args);

@@ -5,10 +5,12 @@
 #include <pinwork/sim.hpp>
 #include <regex>
 
+#include "support/text_lines.hpp"
+
 namespace pinwork {
 namespace {
 
-const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
+using testing_support::kLogStamp;
 
 class BoardId : public ::testing::Test {
  protected:
@@ -96,7 +98,7 @@ TEST_F(BoardId, UnknownCodesAreLoggedAndKeepDefaults) {
         R"(Get_CPU_INFO_Init: \(0x)" + std::string(hex) + R"(\) unknown rev:)" + revision;
     std::string err = restart_with(std::string("custom:bcm2709:") + revision);
     EXPECT_TRUE(std::regex_match(
-        err, std::regex(kStamp + " WRN " + unknown + ": board unknown, driven as BCM2709\n")))
+        err, std::regex(kLogStamp + " WRN " + unknown + ": board unknown, driven as BCM2709\n")))
         << err;
     EXPECT_EQ(rpi_rev(), revision);
     EXPECT_EQ(rpi_revnum(), 0);
@@ -109,7 +111,7 @@ TEST_F(BoardId, UnknownCodesAreLoggedAndKeepDefaults) {
 
     err = restart_with(std::string("custom:BCM2835:") + revision);
     EXPECT_TRUE(std::regex_match(
-        err, std::regex(kStamp + " ERR " + unknown + ": RPI not supported\n" + kStamp +
+        err, std::regex(kLogStamp + " ERR " + unknown + ": RPI not supported\n" + kLogStamp +
                         " ERR pinwork: not running on supported rpi HW\n")))
         << err;
     EXPECT_FALSE(board_supported());
@@ -196,8 +198,8 @@ TEST_F(BoardId, UnreadableCpuinfo) {
   files.cpuinfo_readable = false;
   files.max_freq = "1000000";
   const std::string err = restart_with(files);
-  EXPECT_TRUE(
-      std::regex_match(err, std::regex(kStamp + " ERR pinwork: not running on supported rpi HW\n")))
+  EXPECT_TRUE(std::regex_match(
+      err, std::regex(kLogStamp + " ERR pinwork: not running on supported rpi HW\n")))
       << err;
   EXPECT_FALSE(board_supported());
   EXPECT_EQ(rpi_hw() + rpi_snr() + rpi_proc() + rpi_mips() + rpi_features() + rpi_rev(), "");

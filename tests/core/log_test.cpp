@@ -6,10 +6,12 @@
 #include <sstream>
 #include <thread>
 
+#include "support/text_lines.hpp"
+
 namespace pinwork {
 namespace {
 
-const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
+using testing_support::kLogStamp;
 
 class Logging : public ::testing::Test {
  protected:
@@ -38,7 +40,7 @@ TEST_F(Logging, TagsAndPrefix) {
   for (const auto& [level, tag] : tags) {
     SCOPED_TRACE(level);
     EXPECT_EQ(LOG_LevelTag(level), tag);
-    EXPECT_TRUE(std::regex_match(LOG_Prefix(level), std::regex(kStamp + " " + tag + " ")));
+    EXPECT_TRUE(std::regex_match(LOG_Prefix(level), std::regex(kLogStamp + " " + tag + " ")));
   }
   // The timestamp is the local date and time.
   auto local_stamp = [](std::time_t when) {
@@ -64,8 +66,8 @@ TEST_F(Logging, ThresholdComparesLevelValues) {
       const std::string err = ::testing::internal::GetCapturedStderr();
       if (level >= threshold)
         EXPECT_TRUE(std::regex_match(
-            err,
-            std::regex(kStamp + " " + LOG_LevelTag(static_cast<t_ErrorLevel>(level)) + " text\n")))
+            err, std::regex(kLogStamp + " " + LOG_LevelTag(static_cast<t_ErrorLevel>(level)) +
+                            " text\n")))
             << err;
       else
         EXPECT_EQ(err, "");
@@ -75,12 +77,12 @@ TEST_F(Logging, ThresholdComparesLevelValues) {
 
 TEST_F(Logging, LineShapes) {
   EXPECT_TRUE(std::regex_match(captured([] { LOG_Line(Log_WARNING, ""); }),
-                               std::regex(kStamp + " WRN \n")));
+                               std::regex(kLogStamp + " WRN \n")));
   // Only the first physical line carries the prefix; the text is never escaped.
   EXPECT_TRUE(std::regex_match(captured([] { LOG_Line(Log_ERROR, "one\ntwo\t\x01"); }),
-                               std::regex(kStamp + " ERR one\ntwo\t\x01\n")));
-  EXPECT_TRUE(
-      std::regex_match(captured([] { LOG_Line(LOG_NONE, "x"); }), std::regex(kStamp + "     x\n")));
+                               std::regex(kLogStamp + " ERR one\ntwo\t\x01\n")));
+  EXPECT_TRUE(std::regex_match(captured([] { LOG_Line(LOG_NONE, "x"); }),
+                               std::regex(kLogStamp + "     x\n")));
   const std::string long_text(100000, 'y');
   ::testing::internal::CaptureStderr();
   LOG_Line(Log_ERROR, long_text);
@@ -91,15 +93,15 @@ TEST_F(Logging, LineShapes) {
                                  LOG_Write(LOG_INFO, "hidden");
                                  std::fputs(" rest\n", stderr);
                                }),
-                               std::regex(kStamp + " ERR part rest\n")));
+                               std::regex(kLogStamp + " ERR part rest\n")));
 }
 
 TEST_F(Logging, LinesEachGetTheirPrefix) {
-  EXPECT_TRUE(
-      std::regex_match(captured([] {
-                         LOG_Lines(Log_ERROR, {"a", "", "c"});
-                       }),
-                       std::regex(kStamp + " ERR a\n" + kStamp + " ERR \n" + kStamp + " ERR c\n")));
+  EXPECT_TRUE(std::regex_match(
+      captured([] {
+        LOG_Lines(Log_ERROR, {"a", "", "c"});
+      }),
+      std::regex(kLogStamp + " ERR a\n" + kLogStamp + " ERR \n" + kLogStamp + " ERR c\n")));
   EXPECT_EQ(captured([] { LOG_Lines(LOG_INFO, {"a", "b"}); }), "");
   EXPECT_EQ(captured([] { LOG_Lines(Log_ERROR, {}); }), "");
 }
@@ -134,7 +136,7 @@ TEST_F(Logging, ConcurrentLinesStayWhole) {
     });
   for (auto& thread : threads) thread.join();
   std::istringstream err(::testing::internal::GetCapturedStderr());
-  const std::regex shape(kStamp + R"( ERR thread \d line \d+)");
+  const std::regex shape(kLogStamp + R"( ERR thread \d line \d+)");
   int lines = 0;
   for (std::string line; std::getline(err, line); ++lines)
     EXPECT_TRUE(std::regex_match(line, shape)) << line;

@@ -9,10 +9,12 @@
 #include <regex>
 #include <thread>
 
+#include "support/text_lines.hpp"
+
 namespace pinwork {
 namespace {
 
-const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
+using testing_support::kLogStamp;
 
 struct CommandCase {
   const char* command;
@@ -63,7 +65,7 @@ TEST(CallExternalProg, EmptyCommandIsRefused) {
   EXPECT_EQ(call_external_prog("", output), -1);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(
-      std::regex_match(err, std::regex(kStamp + " ERR call_external_prog: empty cmdline \n")))
+      std::regex_match(err, std::regex(kLogStamp + " ERR call_external_prog: empty cmdline \n")))
       << err;
   EXPECT_EQ(output, (StringList{"kept", "as is"}));
 }
@@ -181,11 +183,11 @@ TEST_F(SttySpeed, MissingDeviceIsOnlyLogged) {
   Set_stty_speed("/dev/no-such-tty@115200");
   Set_stty_speed("");
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(
-      std::regex_match(err, std::regex(kStamp +
-                                       " ERR Set_stty_speed: device does not exist: "
-                                       "/dev/no-such-tty@115200\n" +
-                                       kStamp + " ERR Set_stty_speed: device does not exist: \n")))
+  EXPECT_TRUE(std::regex_match(
+      err, std::regex(kLogStamp +
+                      " ERR Set_stty_speed: device does not exist: "
+                      "/dev/no-such-tty@115200\n" +
+                      kLogStamp + " ERR Set_stty_speed: device does not exist: \n")))
       << err;
 }
 

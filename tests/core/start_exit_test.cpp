@@ -6,13 +6,14 @@
 
 #include "core/child_process.hpp"
 #include "support/host_board.hpp"
+#include "support/text_lines.hpp"
 
 namespace pinwork {
 namespace {
 
 using testing::run_child;
 
-const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )";
+const std::string kStamp = testing_support::kLogStamp + " ";
 const std::string kUnsupported = kStamp + "ERR pinwork: not running on supported rpi HW\n";
 
 std::string exit_line(const std::string& code) {

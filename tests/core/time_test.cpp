@@ -6,6 +6,8 @@
 #include <optional>
 #include <pinwork/pinwork.hpp>
 
+#include "support/monotonic_clock.hpp"
+
 namespace pinwork {
 namespace {
 
@@ -68,11 +70,7 @@ TEST(Time, Deadlines) {
   EXPECT_TRUE(deadline_reached(now_local() - 1.0));
 }
 
-int64_t monotonic_us() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
-}
+int64_t monotonic_us() { return testing_support::monotonic_ns() / 1000; }
 
 // Waits may overshoot but never end early.
 TEST(Time, WaitsLastAtLeastTheirDuration) {

@@ -4,10 +4,12 @@
 #include <pinwork/sim.hpp>
 #include <regex>
 
+#include "support/text_lines.hpp"
+
 namespace pinwork {
 namespace {
 
-const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
+using testing_support::kLogStamp;
 const std::string kUnsupported = "pinwork: not running on supported rpi HW";
 
 class TodaysBoards : public ::testing::Test {
@@ -35,7 +37,7 @@ class TodaysBoards : public ::testing::Test {
   static bool logged_once(const std::string& err, const std::string& level,
                           const std::string& text) {
     return std::regex_match(
-        err, std::regex(kStamp + " " + level + " " +
+        err, std::regex(kLogStamp + " " + level + " " +
                         std::regex_replace(text, std::regex(R"([().+*?\[\]])"), R"(\$&)") + "\n"));
   }
 };

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "support/eventually.hpp"
+
 namespace pinwork {
 namespace {
 
@@ -16,12 +18,7 @@ constexpr uint32_t kMaxCount = 1024;
 // Whether the library's reads of the encoder's pins reach target within a generous
 // deadline; false is a sampling thread that stopped or never started.
 bool reads_reach(uint64_t target) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (sim::level_reads(kPins.a) < target) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
+  return testing_support::eventually([&] { return sim::level_reads(kPins.a) >= target; });
 }
 
 class EncoderTest : public testing::Test {
@@ -151,17 +148,17 @@ TEST_F(EncoderTest, StoppedSlotKeepsItsValues) {
   EXPECT_EQ(ENC_GetCounter(1), 102);
 }
 
-// The thread looks the GPIO area up for every sample: closed, it counts nothing; mapped
-// again, it counts on the new mapping.
+// The thread looks the GPIO area up for every sample, and the close waits for a sample
+// under way: closed, it reads and counts nothing; mapped again, it counts on the new
+// mapping.
 TEST_F(EncoderTest, SamplesFollowTheRegisterAreaThroughCloseAndInit) {
   start(true, 100);
   rpi_mmap_close();
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a sample under way ends
   const uint64_t reads = sim::level_reads(kPins.a);
   sim::encoder_set_state(kPins, 3);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ENC_GetCounter(1), 100);
-  EXPECT_LE(sim::level_reads(kPins.a), reads + 1);
+  EXPECT_EQ(sim::level_reads(kPins.a), reads);
   ASSERT_EQ(rpi_mmap_init(), 0);
   settle();
   EXPECT_EQ(ENC_GetCounter(1), 101);

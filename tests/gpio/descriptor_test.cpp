@@ -4,7 +4,7 @@
 #include <pinwork/sim.hpp>
 
 #include "gpio/boards.hpp"
-#include "gpio/capture.hpp"
+#include "support/capture.hpp"
 
 namespace pinwork {
 namespace {

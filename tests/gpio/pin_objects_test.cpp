@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bus/interrupt_fixture.hpp"
-#include "gpio/capture.hpp"
+#include "support/capture.hpp"
 
 namespace pinwork {
 namespace {

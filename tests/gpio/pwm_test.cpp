@@ -3,7 +3,7 @@
 #include <pinwork/pinwork.hpp>
 #include <pinwork/sim.hpp>
 
-#include "gpio/capture.hpp"
+#include "support/capture.hpp"
 
 namespace pinwork {
 namespace {

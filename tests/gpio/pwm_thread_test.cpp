@@ -10,30 +10,21 @@
 #include <utility>
 #include <vector>
 
-#include "gpio/capture.hpp"
-#include "gpio/stdio_pipes.hpp"
+#include "support/capture.hpp"
+#include "support/captured_stdout.hpp"
+#include "support/monotonic_clock.hpp"
 
 namespace pinwork {
 namespace {
 
 using testing_support::capture;
+using testing_support::CapturedStdout;
 using testing_support::log_texts;
-using testing_support::StdoutPipe;
+using testing_support::monotonic_ns;
 
-int64_t monotonic_ns() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
-// Waits until gpio has at least count recorded edges; false after ten seconds.
+// Whether gpio comes to have at least count recorded edges.
 bool wait_for_edges(unsigned gpio, size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (sim::edges(gpio).size() < count) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return testing_support::eventually([&] { return sim::edges(gpio).size() >= count; });
 }
 
 // A software PWM descriptor at 1 kHz: period 1000 us.
@@ -51,7 +42,7 @@ class SoftwarePwm : public ::testing::Test {
 };
 
 TEST_F(SoftwarePwm, RunsUntilItsStopFlagAndEndsLow) {
-  StdoutPipe out;
+  CapturedStdout out;
   GPIO_struct_t s;
   fast_pwm(s, 22, "fast", 50);
   ASSERT_TRUE(GPIO_Setup(s));
@@ -85,7 +76,7 @@ TEST_F(SoftwarePwm, StoppingCallsReturnOnceTheThreadHasEnded) {
       {"pwm_SetStruct", [](GPIO_struct_t& s) { pwm_SetStruct(s, 0, 1000.0, 100, 10); }},
       {"pwm_DefaultStruct", [](GPIO_struct_t& s) { pwm_DefaultStruct(s); }},
       {"GPIO_SetStruct", [](GPIO_struct_t& s) { GPIO_SetStruct(s, OUTPUT, 1, 23, "", 0); }}};
-  StdoutPipe out;
+  CapturedStdout out;
   for (const auto& [name, refill] : refills) {
     for (int round = 0; round < 10; ++round) {
       SCOPED_TRACE(testing::Message() << name << " round " << round);
@@ -114,7 +105,7 @@ TEST_F(SoftwarePwm, HardwareModeOnAPinWithoutAChannelRunsInSoftware) {
     words.push_back(sim::register_word(sim::Area::clock, 41));
     return words;
   };
-  StdoutPipe out;
+  CapturedStdout out;
   GPIO_struct_t s;
   GPIO_SetStruct(s, PWMHW, 1, 17, "seventeen", 0);
   ASSERT_EQ(s.Port_Dir, PWMSW);
@@ -132,7 +123,7 @@ TEST_F(SoftwarePwm, HardwareModeOnAPinWithoutAChannelRunsInSoftware) {
 }
 
 TEST_F(SoftwarePwm, RefilledDescriptorStopsItsThreadAndCanStartAgain) {
-  StdoutPipe out;
+  CapturedStdout out;
   GPIO_struct_t s;
   fast_pwm(s, 22, "first", 50);
   ASSERT_TRUE(GPIO_Setup(s));
@@ -158,7 +149,7 @@ TEST_F(SoftwarePwm, RefilledDescriptorStopsItsThreadAndCanStartAgain) {
 }
 
 TEST_F(SoftwarePwm, LibraryExitJoinsRunningThreads) {
-  StdoutPipe out;
+  CapturedStdout out;
   GPIO_struct_t a, b;
   fast_pwm(a, 22, "a", 50);
   fast_pwm(b, 23, "b", 10);
@@ -172,7 +163,7 @@ TEST_F(SoftwarePwm, LibraryExitJoinsRunningThreads) {
 }
 
 TEST_F(SoftwarePwm, FullAndZeroDutyHoldTheLevel) {
-  StdoutPipe out;
+  CapturedStdout out;
   GPIO_struct_t high, low;
   fast_pwm(high, 22, "high", 150);  // a value above the range: high time over the period
   fast_pwm(low, 23, "low", 0);

@@ -4,8 +4,8 @@
 #include <pinwork/sim.hpp>
 #include <regex>
 
-#include "gpio/capture.hpp"
-#include "gpio/stdio_pipes.hpp"
+#include "support/capture.hpp"
+#include "support/stdin_pipe.hpp"
 
 namespace pinwork {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using testing_support::capture;
 using testing_support::lines_of;
 using testing_support::log_texts;
-using testing_support::StdinFeed;
+using testing_support::StdinPipe;
 
 class SelfTests : public ::testing::Test {
  protected:
@@ -44,7 +44,7 @@ TEST_F(SelfTests, ToggleTestToggles) {
     EXPECT_EQ(lines[4], "Start with " + std::to_string(c.samples) +
                             " samples, GPIO17 Pin:11 Mask:0x00020000 idxofs_1Bit:0x00)");
     EXPECT_TRUE(std::regex_match(
-        lines[5], std::regex(R"(End: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d \(\d+\.\d{3}MHz\))")))
+        lines[5], std::regex("End: " + testing_support::kLogStamp + R"( \(\d+\.\d{3}MHz\))")))
         << lines[5];
     const auto edges = sim::edges(17);
     EXPECT_EQ(edges.size(), c.edges);
@@ -70,7 +70,7 @@ TEST_F(SelfTests, ToggleAndSpeedTestsNeedTheArea) {
 }
 
 TEST_F(SelfTests, PinTestSwitchesAtEachReturn) {
-  StdinFeed input("\n\n\n\n\n");
+  StdinPipe input("\n\n\n\n\n");
   auto output = capture([] { GPIO_Test(11); });
   EXPECT_EQ(output.out,
             "Test HWPin: 11  GPIO: 17\n"
@@ -86,7 +86,7 @@ TEST_F(SelfTests, PinTestSwitchesAtEachReturn) {
 }
 
 TEST_F(SelfTests, PinTestEndsAtTheEndOfInput) {
-  StdinFeed input("\n");
+  StdinPipe input("\n");
   auto output = capture([] { GPIO_Test(11); });
   EXPECT_EQ(output.out,
             "Test HWPin: 11  GPIO: 17\n"
@@ -97,7 +97,7 @@ TEST_F(SelfTests, PinTestEndsAtTheEndOfInput) {
 }
 
 TEST_F(SelfTests, PinTestOnAPinWithoutGpio) {
-  StdinFeed input("");
+  StdinPipe input("");
   auto output = capture([] { GPIO_Test(2); });
   EXPECT_EQ(output.out, "GPIO_Test: can not Map HWPin:2 to valid GPIO num\n\n");
 }
@@ -109,12 +109,12 @@ TEST_F(SelfTests, AllPinsTestCoversThePlainGpioPinsOfTheConnector) {
   };
   for (const Case& c : {Case{"pi1b", 8}, Case{"pi2b", 17}}) {
     ASSERT_TRUE(sim::restart(c.board));
-    StdinFeed input(std::string(5 * 17, '\n'));
+    StdinPipe input(std::string(5 * 17, '\n'));
     auto output = capture(GPIO_Test_All);
     EXPECT_EQ(output.err, "") << c.board;
     EXPECT_EQ(count_lines(lines_of(output.out), "Test HWPin: "), c.pins) << c.board;
   }
-  StdinFeed nothing("");
+  StdinPipe nothing("");
   auto output = capture(GPIO_Test_All);
   EXPECT_EQ(count_lines(lines_of(output.out), "Test HWPin: "), 1u) << "stops at the end of input";
 }

@@ -8,7 +8,7 @@
 #include <pinwork/sim.hpp>
 
 #include "gpio/boards.hpp"
-#include "gpio/capture.hpp"
+#include "support/capture.hpp"
 #include "support/host_board.hpp"
 
 namespace pinwork {

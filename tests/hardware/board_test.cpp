@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bus/bus_log.hpp"
-#include "gpio/capture.hpp"
+#include "support/capture.hpp"
 #include "target.hpp"
 
 namespace pinwork::hardware {

@@ -15,21 +15,17 @@
 
 #include "base/os.hpp"
 #include "support/kernel_file_errors.hpp"
+#include "support/monotonic_clock.hpp"
 #include "target.hpp"
 
 namespace pinwork::hardware {
 namespace {
 
+using testing_support::monotonic_ns;
 using testing_support::write_error;
 
 constexpr unsigned kPin = 22;  // no other hardware test uses it
 constexpr int kWaitMs = 2000;  // generous: the emulator is slow
-
-int64_t monotonic_ns() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
 
 gpio_v2_line_request line_request(uint64_t flags) {
   gpio_v2_line_request request{};

@@ -83,7 +83,7 @@ class OnBoard : public ::testing::Test {
 
 // Standard output collected in a file while service threads write to it. The test's own
 // failure messages land there too, so a failed test shows the whole text on standard error.
-class CollectedStdout : public irqtest::StdoutFile {
+class CollectedStdout : public irqtest::CapturedStdout {
  public:
   ~CollectedStdout() {
     if (::testing::Test::HasFailure()) std::cerr << text();

@@ -5,11 +5,12 @@
 #include <regex>
 
 #include "support/host_board.hpp"
+#include "support/text_lines.hpp"
 
 namespace pinwork {
 namespace {
 
-const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
+using testing_support::kLogStamp;
 
 class Seam : public ::testing::Test {
  protected:
@@ -21,8 +22,8 @@ class Seam : public ::testing::Test {
     Set_stty_speed(path + "@9600");
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(err.empty() ||
-                std::regex_match(err, std::regex(kStamp + " ERR Set_stty_speed: device does "
-                                                          "not exist: .*\n")))
+                std::regex_match(err, std::regex(kLogStamp + " ERR Set_stty_speed: device does "
+                                                             "not exist: .*\n")))
         << err;
     return err.empty();
   }
@@ -72,8 +73,8 @@ TEST_F(Seam, HostAndBoardTakeTurns) {
 #if !defined(__arm__) && !defined(__aarch64__)
   EXPECT_FALSE(target_is_arm());
   EXPECT_FALSE(board_supported());
-  EXPECT_TRUE(
-      std::regex_match(err, std::regex(kStamp + " ERR pinwork: not running on supported rpi HW\n")))
+  EXPECT_TRUE(std::regex_match(
+      err, std::regex(kLogStamp + " ERR pinwork: not running on supported rpi HW\n")))
       << err;
 #endif
   EXPECT_NE(rpi_hw(), "BCM2709");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "bus/interrupt_fixture.hpp"
+#include "support/text_lines.hpp"
 
 namespace pinwork {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(Wire, InputFollowsTheOutputAtEitherEnd) {
 // The interrupt on the input end is woken through the sysfs value file by a store to
 // the output end, as it would be on a board with a jumper between the two pins.
 TEST_F(Wire, OutputStoreFlagsEdgeAndInterruptsTheOtherEnd) {
-  irqtest::StdoutFile out;
+  irqtest::CapturedStdout out;
   isr_t isr;
   ASSERT_EQ(gpio_set_int(isr, 27, routine_result, true, INPUT), 0);
   gpio_int_enable(isr);
@@ -157,8 +158,8 @@ TEST_F(Wire, NetLevelComesFromOutputsThenOutsideDriveThenPulls) {
 }
 
 TEST_F(Wire, FightIsLoggedWhenItStartsAndEndsWhenAnOutputLetsGo) {
-  const std::regex fight_line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ERR pinwork: simulated wire )"
-                              R"(conflict: high GPIO 17, low GPIO 27\n)");
+  const std::regex fight_line(testing_support::kLogStamp +
+                              " ERR pinwork: simulated wire conflict: high GPIO 17, low GPIO 27\n");
   drive_output(17, true);
   drive_output(27, false);
   ::testing::internal::CaptureStderr();
