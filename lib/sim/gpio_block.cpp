@@ -103,7 +103,7 @@ void GpioBlock::settle() {
 void GpioBlock::on_store(uint32_t index, uint32_t value) {
   std::unique_lock lock(mutex_);
   store(index, value);
-  settle();
+  settle();  // the chip's own, not a virtual call: every store reaches here
   record_.deliver(lock);
 }
 
@@ -184,26 +184,6 @@ void GpioBlock::write_pull_registers() {
   }
 }
 
-void GpioBlock::set_input(unsigned gpio, bool level) {
-  if (gpio >= kPins) return;
-  std::unique_lock lock(mutex_);
-  driven_ |= uint64_t{1} << gpio;
-  if (level)
-    driven_level_ |= uint64_t{1} << gpio;
-  else
-    driven_level_ &= ~(uint64_t{1} << gpio);
-  settle();
-  record_.deliver(lock);
-}
-
-void GpioBlock::release_input(unsigned gpio) {
-  if (gpio >= kPins) return;
-  std::unique_lock lock(mutex_);
-  driven_ &= ~(uint64_t{1} << gpio);
-  settle();
-  record_.deliver(lock);
-}
-
 bool GpioBlock::level(unsigned gpio) {
   std::lock_guard lock(mutex_);
   return gpio < kPins && (levels_ >> gpio & 1);
@@ -220,50 +200,12 @@ void GpioBlock::set_function(unsigned gpio, uint32_t code) {
   const uint32_t index = GPFSEL0 + gpio / 10, shift = 3 * (gpio % 10);
   put(index, (word(index) & ~(7u << shift)) | (code & 7) << shift);
   refresh_outputs();
-  settle();
-  record_.deliver(lock);
+  settle_and_deliver(lock);
 }
 
 uint32_t GpioBlock::pull(unsigned gpio) {
   std::lock_guard lock(mutex_);
   return gpio < kPins ? pulls_[gpio] : kPullNone;
-}
-
-bool GpioBlock::connect(unsigned gpio_a, unsigned gpio_b) {
-  if (gpio_a >= kPins || gpio_b >= kPins || gpio_a == gpio_b) return false;
-  std::unique_lock lock(mutex_);
-  nets_.connect(gpio_a, gpio_b);
-  settle();
-  record_.deliver(lock);
-  return true;
-}
-
-void GpioBlock::disconnect(unsigned gpio_a, unsigned gpio_b) {
-  if (gpio_a >= kPins || gpio_b >= kPins) return;
-  std::unique_lock lock(mutex_);
-  nets_.disconnect(gpio_a, gpio_b);
-  settle();
-  record_.deliver(lock);
-}
-
-uint64_t GpioBlock::wire_conflicts() {
-  std::lock_guard lock(mutex_);
-  return conflicts_;
-}
-
-void GpioBlock::add_listener(Listener listener) {
-  std::lock_guard lock(mutex_);
-  record_.add_listener(std::move(listener));
-}
-
-std::vector<Edge> GpioBlock::edges() {
-  std::lock_guard lock(mutex_);
-  return record_.edges();
-}
-
-void GpioBlock::clear_edges() {
-  std::lock_guard lock(mutex_);
-  record_.clear();
 }
 
 GpioPins::Direction GpioBlock::direction(unsigned gpio) {

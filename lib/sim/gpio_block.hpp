@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "sim/board.hpp"
-#include "sim/edge_record.hpp"
-#include "sim/gpio_pins.hpp"
-#include "sim/wire_nets.hpp"
+#include "sim/wired_pins.hpp"
 
 namespace pinwork::sim {
 
-class GpioBlock : public RegisterBlock, public GpioPins {
+class GpioBlock final : public RegisterBlock, public WiredPins {
  public:
   // bcm2711: pulls through GPIO_PUP_PDN_CNTRL_REG0..3; the GPPUD sequence does nothing.
   explicit GpioBlock(bool bcm2711 = false);
@@ -37,26 +35,13 @@ class GpioBlock : public RegisterBlock, public GpioPins {
   void set_bias(unsigned gpio, uint32_t pull) override;
   // Freeing a line turns the pin back into an input, as the pin controller does.
   void free_line(unsigned gpio) override;
-  void add_listener(Listener listener) override;
 
-  // Drives a pin from outside (a test or a device model); an output pin ignores it.
-  void set_input(unsigned gpio, bool level) override;
-  // Stops driving a pin from outside: its pull resistor decides its level again.
-  void release_input(unsigned gpio) override;
-  // Joins two pins with a wire (false for a pin off the chip or a pin joined to itself);
-  // taking away a wire that is not there does nothing.
-  bool connect(unsigned gpio_a, unsigned gpio_b) override;
-  void disconnect(unsigned gpio_a, unsigned gpio_b) override;
-  // The drivers that fight on a wired net, one bit each.
-  uint64_t wire_conflicts() override;
   // Function-select code as the GPFSEL field holds it (0 input, 1 output, 4 ALT0, ...).
   uint32_t function(unsigned gpio) override;
   // Pull resistor set by the GPPUD/GPPUDCLK sequence or BCM2711's pull registers.
   uint32_t pull(unsigned gpio) override;
   // How often the library has loaded the level word (GPLEV0 or GPLEV1) holding a pin.
   uint64_t level_reads(unsigned gpio) const override;
-  std::vector<Edge> edges() override;
-  void clear_edges() override;
 
   // Sets the function-select field as the kernel does when sysfs changes a direction.
   void set_function(unsigned gpio, uint32_t code);
@@ -74,26 +59,20 @@ class GpioBlock : public RegisterBlock, public GpioPins {
   void write_pull_registers();
   // Recomputes every pin's level from latch, outside drive and pull, records and
   // reports the changes, and updates GPLEV and GPEDS.
-  void settle();
+  void settle() override;
 
   const bool bcm2711_;
-  std::mutex mutex_;
-  uint64_t outputs_ = 0;       // pins whose function is output
-  uint64_t latch_ = 0;         // output latch written by GPSET/GPCLR
-  uint64_t driven_ = 0;        // pins driven from outside
-  uint64_t driven_level_ = 0;  // their levels
-  uint64_t levels_ = 0;        // current pin levels (GPLEV)
-  uint64_t events_ = 0;        // GPEDS; the page copy is rewritten after every store
-  uint64_t pulled_up_ = 0;     // pins whose pull resistor is up
-  uint64_t pulled_down_ = 0;   // pins whose pull resistor is down
-  uint64_t conflicts_ = 0;     // drivers fighting on a wired net
-  WireNets nets_;
+  uint64_t outputs_ = 0;      // pins whose function is output
+  uint64_t latch_ = 0;        // output latch written by GPSET/GPCLR
+  uint64_t levels_ = 0;       // current pin levels (GPLEV)
+  uint64_t events_ = 0;       // GPEDS; the page copy is rewritten after every store
+  uint64_t pulled_up_ = 0;    // pins whose pull resistor is up
+  uint64_t pulled_down_ = 0;  // pins whose pull resistor is down
   uint32_t pudclk_[2] = {};
   uint8_t pulls_[kPins] = {};
   // The BCM2711's GPIO 54 to 57: not modelled as pins, but their pull fields read back.
   uint8_t upper_pulls_[4] = {};
   std::atomic<uint64_t> level_reads_[2] = {};
-  EdgeRecord record_;
 };
 
 }  // namespace pinwork::sim

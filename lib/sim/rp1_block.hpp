@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "sim/board.hpp"
-#include "sim/edge_record.hpp"
-#include "sim/gpio_pins.hpp"
 #include "sim/rp1_layout.hpp"
 #include "sim/unmodelled_words.hpp"
-#include "sim/wire_nets.hpp"
+#include "sim/wired_pins.hpp"
 
 namespace pinwork::sim {
 
-class Rp1Block : public RegisterBlock, public GpioPins {
+class Rp1Block final : public RegisterBlock, public WiredPins {
  public:
   Rp1Block();
 
@@ -39,20 +37,9 @@ class Rp1Block : public RegisterBlock, public GpioPins {
   void set_bias(unsigned gpio, uint32_t pull) override;
   // Raspberry Pi's kernels keep a released line as it was: an output stays driven.
   void free_line(unsigned) override {}
-  // Listeners hear only of the changes RP1 raises interrupts for: SYS_RIO pins with their
-  // input enabled.
-  void add_listener(Listener listener) override;
-
-  void set_input(unsigned gpio, bool level) override;
-  void release_input(unsigned gpio) override;
-  bool connect(unsigned gpio_a, unsigned gpio_b) override;
-  void disconnect(unsigned gpio_a, unsigned gpio_b) override;
-  uint64_t wire_conflicts() override;
   uint32_t function(unsigned gpio) override;
   uint32_t pull(unsigned gpio) override;
   uint64_t level_reads(unsigned gpio) const override;
-  std::vector<Edge> edges() override;
-  void clear_edges() override;
 
   Rp1Words registers(unsigned gpio);
 
@@ -73,11 +60,12 @@ class Rp1Block : public RegisterBlock, public GpioPins {
   void set_bit(uint32_t* bank_word, unsigned gpio, bool set);
   // Recomputes every pin from CTRL, RIO, its pad, outside drive, wires and pulls;
   // records and reports level changes and rewrites STATUS, SYNC_IN and PCIE_INTS.
-  void settle();
+  // Listeners hear only of the changes RP1 raises interrupts for: SYS_RIO pins with their
+  // input enabled.
+  void settle() override;
   uint32_t status(unsigned gpio, bool level) const;
   void put_all_registers();
 
-  std::mutex mutex_;
   uint32_t ctrl_[kPins];
   uint32_t pads_[kPins];
   uint32_t voltage_[rp1::kBanks] = {};
@@ -86,12 +74,7 @@ class Rp1Block : public RegisterBlock, public GpioPins {
   uint32_t inte_[rp1::kBanks] = {};
   uint32_t latched_[kPins] = {};  // STATUS's latched edge bits
   uint32_t status_[kPins] = {};   // the STATUS words in the page
-  uint64_t driven_ = 0;           // pins driven from outside
-  uint64_t driven_level_ = 0;
-  uint64_t levels_ = 0;  // the levels at the pins
-  uint64_t conflicts_ = 0;
-  WireNets nets_;
-  EdgeRecord record_;
+  uint64_t levels_ = 0;           // the levels at the pins
   UnmodelledWords unmodelled_{"RP1"};
   std::atomic<uint64_t> level_reads_[rp1::kBanks] = {};
 };

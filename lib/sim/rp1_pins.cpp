@@ -41,8 +41,7 @@ void Rp1Block::make_input(unsigned gpio) {
   std::unique_lock lock(mutex_);
   make_gpio(gpio);
   set_bit(oe_, gpio, false);
-  settle();
-  record_.deliver(lock);
+  settle_and_deliver(lock);
 }
 
 void Rp1Block::make_output(unsigned gpio) {
@@ -50,16 +49,14 @@ void Rp1Block::make_output(unsigned gpio) {
   std::unique_lock lock(mutex_);
   make_gpio(gpio);
   set_bit(oe_, gpio, true);
-  settle();
-  record_.deliver(lock);
+  settle_and_deliver(lock);
 }
 
 void Rp1Block::drive(unsigned gpio, bool level) {
   if (gpio >= kPins) return;
   std::unique_lock lock(mutex_);
   set_bit(out_, gpio, level);
-  settle();
-  record_.deliver(lock);
+  settle_and_deliver(lock);
 }
 
 void Rp1Block::set_bias(unsigned gpio, uint32_t pull) {
@@ -69,53 +66,7 @@ void Rp1Block::set_bias(unsigned gpio, uint32_t pull) {
                                                         : pull == kPullDown ? kPadPde
                                                                             : 0);
   put(pad_word(gpio), pads_[gpio]);
-  settle();
-  record_.deliver(lock);
-}
-
-void Rp1Block::add_listener(Listener listener) {
-  std::lock_guard lock(mutex_);
-  record_.add_listener(std::move(listener));
-}
-
-void Rp1Block::set_input(unsigned gpio, bool level) {
-  if (gpio >= kPins) return;
-  std::unique_lock lock(mutex_);
-  driven_ |= uint64_t{1} << gpio;
-  driven_level_ =
-      level ? driven_level_ | uint64_t{1} << gpio : driven_level_ & ~(uint64_t{1} << gpio);
-  settle();
-  record_.deliver(lock);
-}
-
-void Rp1Block::release_input(unsigned gpio) {
-  if (gpio >= kPins) return;
-  std::unique_lock lock(mutex_);
-  driven_ &= ~(uint64_t{1} << gpio);
-  settle();
-  record_.deliver(lock);
-}
-
-bool Rp1Block::connect(unsigned gpio_a, unsigned gpio_b) {
-  if (gpio_a >= kPins || gpio_b >= kPins || gpio_a == gpio_b) return false;
-  std::unique_lock lock(mutex_);
-  nets_.connect(gpio_a, gpio_b);
-  settle();
-  record_.deliver(lock);
-  return true;
-}
-
-void Rp1Block::disconnect(unsigned gpio_a, unsigned gpio_b) {
-  if (gpio_a >= kPins || gpio_b >= kPins) return;
-  std::unique_lock lock(mutex_);
-  nets_.disconnect(gpio_a, gpio_b);
-  settle();
-  record_.deliver(lock);
-}
-
-uint64_t Rp1Block::wire_conflicts() {
-  std::lock_guard lock(mutex_);
-  return conflicts_;
+  settle_and_deliver(lock);
 }
 
 // The codes the library reports for a pin's function: SYS_RIO is input or output by its
@@ -138,16 +89,6 @@ uint32_t Rp1Block::pull(unsigned gpio) {
 
 uint64_t Rp1Block::level_reads(unsigned gpio) const {
   return gpio < kPins ? level_reads_[place(gpio).bank].load(std::memory_order_relaxed) : 0;
-}
-
-std::vector<Edge> Rp1Block::edges() {
-  std::lock_guard lock(mutex_);
-  return record_.edges();
-}
-
-void Rp1Block::clear_edges() {
-  std::lock_guard lock(mutex_);
-  record_.clear();
 }
 
 Rp1Words Rp1Block::registers(unsigned gpio) {
